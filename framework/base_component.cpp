@@ -1,0 +1,61 @@
+#include "framework/base_component.h"
+
+#include <cwchar>
+
+#include "framework/discovery_document.h"
+#include "framework/messages.h"
+
+namespace fcfw {
+
+CBaseCmp::CBaseCmp(const ComponentPaths& paths)
+    : log_(paths.log_directory, paths.log_file), catalogue_(paths.reference_catalogue) {}
+
+CBaseCmp::~CBaseCmp() = default;
+
+bool CBaseCmp::Discover() {
+  // Adapter enumeration through the HBA access layer is not part of this build yet, so the
+  // base discovery finds no adapters.
+  log_ << messages::kNoSupportedAdapters;
+  return false;
+}
+
+std::wstring CBaseCmp::NormalizeVersion(const std::wstring& version) { return version; }
+
+void CBaseCmp::CollectDevices() {}
+
+int CBaseCmp::Prepare() { return 0; }
+
+int CBaseCmp::Flash() { return 0; }
+
+bool CBaseCmp::WriteDiscoveryXml() {
+  return SaveDiscoveryDocument(discovery_data_, discovery_path_);
+}
+
+int CBaseCmp::FindReference(const std::wstring& id) {
+  const auto& entries = catalogue_.entries;
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    if (wcscasecmp(entries[index].device_id.c_str(), id.c_str()) == 0) {
+      return static_cast<int>(index);
+    }
+  }
+  return -1;
+}
+
+int CBaseCmp::EvaluateActions() const { return SummariseActions(discovery_data_.devices); }
+
+int SummariseActions(const std::vector<DeviceEntry>& devices) {
+  int flags = 0;
+  for (const DeviceEntry& device : devices) {
+    for (const FirmwareItem& item : device.firmware_items) {
+      if (item.action == kActionDowngrade) flags |= kSomeDowngrade;
+      if (item.action == kActionRewrite) flags |= kOnlyRewrite;
+      if (item.action == kActionUpgrade) flags |= kSomeUpgrade;
+    }
+  }
+  if (flags & kSomeUpgrade) return kSomeUpgrade;
+  if (flags & kSomeDowngrade) return kSomeDowngrade;
+  if (flags & kOnlyRewrite) return kOnlyRewrite;
+  return kNoAction;
+}
+
+}  // namespace fcfw

@@ -1,0 +1,103 @@
+#pragma once
+#include <string>
+
+#include "framework/catalogue.h"
+#include "framework/discovery_data.h"
+#include "framework/log.h"
+#include "framework/paths.h"
+
+namespace fcfw {
+
+// Where a component keeps its log and finds its catalogue. The shipped program uses the
+// defaults; tests of the framework hand other places.
+struct ComponentPaths {
+  std::string log_directory = paths::kLogDirectory;
+  std::string log_file = paths::kLogFile;
+  std::string reference_catalogue = paths::kReferenceCatalogue;
+};
+
+// Results of ParseOptions.
+enum ParseResult : int {
+  kCommandLineUnusable = 0,  // the usage text was shown; the run must not start
+  kOptionsAccepted = 1,      // run the flow
+  kUsageShown = 2,           // /h: end without running
+};
+
+// Exit codes of the run flow (vendor flash tools may add their own).
+inline constexpr int kExitUpdated = 1;
+inline constexpr int kExitNothingDone = 3;
+inline constexpr int kExitFailure = 7;
+
+// Action summaries of EvaluateActions.
+enum ActionSummary : int {
+  kNoAction = 0,
+  kSomeUpgrade = 1,
+  kOnlyRewrite = 2,
+  kSomeDowngrade = 4,
+};
+
+// Base of every vendor component: owns everything one run needs and defines the hooks through
+// which a vendor plugs its discovery, preparation and flashing into the run flow.
+class CBaseCmp {
+ public:
+  // Constructing the log creates the log directory and touches the log file.
+  explicit CBaseCmp(const ComponentPaths& paths = ComponentPaths());
+  virtual ~CBaseCmp();
+  CBaseCmp(const CBaseCmp&) = delete;
+  CBaseCmp& operator=(const CBaseCmp&) = delete;
+
+  // Hooks, in slot order.
+  // Finds the adapters and fills the device list; false when none was found.
+  virtual bool Discover();
+  // The version text as the component compares it; the base returns it unchanged.
+  virtual std::wstring NormalizeVersion(const std::wstring& version);
+  // Turns adapter records into device entries; the base does nothing.
+  virtual void CollectDevices();
+  // Gets the vendor tools ready; 0 when ready. The base returns 0.
+  virtual int Prepare();
+  // Flashes the adapters; returns the exit status of the run. The base returns 0.
+  virtual int Flash();
+  // Writes the discovery document to the discovery path; false when it was not written.
+  virtual bool WriteDiscoveryXml();
+  // Index of the first catalogue entry whose device_id equals id ignoring case, or -1.
+  virtual int FindReference(const std::wstring& id);
+
+  // Reads the command line (argument 0 included) into the component. Returns kOptionsAccepted,
+  // kUsageShown after /h, or kCommandLineUnusable when /d has no path (usage shown too).
+  int ParseOptions(int argc, const char* const* argv);
+  // Writes the usage text to standard output, whatever the silent switch says.
+  static void PrintUsage();
+  // Loads the catalogue, discovers, then writes the document or flashes; returns the exit
+  // status of the run.
+  int Run();
+
+  // Summary of every firmware item's action over the device list.
+  int EvaluateActions() const;
+  std::size_t DeviceCount() const { return discovery_data_.devices.size(); }
+
+  CLog& Log() { return log_; }
+  bool Silent() const { return silent_; }
+  bool DiscoveryMode() const { return discovery_mode_; }
+  bool Force() const { return force_; }
+  const std::string& DiscoveryPath() const { return discovery_path_; }
+  const ReferenceCatalogue& Catalogue() const { return catalogue_; }
+  const DiscoveryData& Discovery() const { return discovery_data_; }
+
+ protected:
+  CLog log_;
+  bool silent_ = false;
+  bool discovery_mode_ = false;
+  bool force_ = false;
+  ReferenceCatalogue catalogue_;
+  DiscoveryData discovery_data_;
+  std::string discovery_path_;
+};
+
+// Maps the actions of every firmware item of devices to one ActionSummary.
+int SummariseActions(const std::vector<DeviceEntry>& devices);
+
+// The process around one component: parses the command line, reports an unusable one, runs
+// the flow, and returns the process exit status.
+int ComponentMain(CBaseCmp& component, int argc, const char* const* argv);
+
+}  // namespace fcfw

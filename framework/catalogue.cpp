@@ -1,0 +1,114 @@
+#include "framework/catalogue.h"
+
+#include <libxml/parser.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <memory>
+
+#include "framework/text.h"
+#include "framework/xml_library.h"
+
+namespace fcfw {
+namespace {
+
+// Network access off; no entity substitution and no external DTD (neither option is set);
+// malformed input is reported by the result, not on the console.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+struct XmlCharFreer {
+  void operator()(xmlChar* text) const { xmlFree(text); }
+};
+using XmlText = std::unique_ptr<xmlChar, XmlCharFreer>;
+
+bool IsElementNamed(const xmlNode* node, const char* name) {
+  return node->type == XML_ELEMENT_NODE &&
+         std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+std::wstring WidenXml(const xmlChar* text) {
+  return text == nullptr ? std::wstring() : WidenBytes(reinterpret_cast<const char*>(text));
+}
+
+// The text of the element's first child when that child is a CDATA section, else empty.
+std::wstring CdataText(const xmlNode* element) {
+  const xmlNode* first = element->children;
+  if (first == nullptr || first->type != XML_CDATA_SECTION_NODE) return std::wstring();
+  return WidenXml(first->content);
+}
+
+// The `value` attribute of element, empty when it has none.
+std::wstring ValueAttribute(const xmlNode* element) {
+  for (const xmlAttr* attribute = element->properties; attribute != nullptr;
+       attribute = attribute->next) {
+    if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "value") != 0) continue;
+    XmlText text(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
+    return WidenXml(text.get());
+  }
+  return std::wstring();
+}
+
+ReferenceEntry ReadDevice(const xmlNode* device) {
+  ReferenceEntry entry;
+  struct Field {
+    const char* name;
+    std::wstring ReferenceEntry::*member;
+  };
+  static const Field kFields[] = {
+      {"type", &ReferenceEntry::type},         {"device_id", &ReferenceEntry::device_id},
+      {"model", &ReferenceEntry::model},       {"firmware", &ReferenceEntry::firmware},
+      {"bios", &ReferenceEntry::bios},         {"boot", &ReferenceEntry::boot},
+      {"duration", &ReferenceEntry::duration},
+  };
+  for (const xmlNode* child = device->children; child != nullptr; child = child->next) {
+    for (const Field& field : kFields) {
+      if (!IsElementNamed(child, field.name)) continue;
+      entry.*field.member = ValueAttribute(child);
+      if (field.member == &ReferenceEntry::bios && entry.bios.empty()) entry.bios_flag = 0;
+    }
+  }
+  return entry;
+}
+
+void ReadDocument(const xmlDoc* doc, ReferenceCatalogue& catalogue) {
+  const xmlNode* node = doc->children;
+  while (node != nullptr) {
+    if (IsElementNamed(node, "vantor_fchba_reference")) {
+      node = node->children;  // the recognised elements are the root's children
+      continue;
+    }
+    if (IsElementNamed(node, "discovery_app_path")) {
+      catalogue.discovery_app_path = CdataText(node);
+    } else if (IsElementNamed(node, "installer_app_path")) {
+      catalogue.installer_app_path = CdataText(node);
+    } else if (IsElementNamed(node, "devices")) {
+      for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (IsElementNamed(child, "device")) catalogue.entries.push_back(ReadDevice(child));
+      }
+    }
+    node = node->next;
+  }
+}
+
+}  // namespace
+
+bool ReferenceCatalogue::LoadReferences() {
+  struct stat status {};
+  if (::stat(path_.c_str(), &status) != 0) return false;
+  EnsureXmlLibrary();
+  XmlDocPtr doc(xmlReadFile(path_.c_str(), nullptr, kParseOptions));
+  if (!doc) return false;
+  ReadDocument(doc.get(), *this);
+  return true;
+}
+
+bool ReferenceCatalogue::LoadFromText(const std::string& xml) {
+  EnsureXmlLibrary();
+  XmlDocPtr doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "reference.xml", nullptr,
+                              kParseOptions));
+  if (!doc) return false;
+  ReadDocument(doc.get(), *this);
+  return true;
+}
+
+}  // namespace fcfw

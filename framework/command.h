@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+namespace fcfw {
+
+// The text RunCommand returns when the shell cannot be started.
+inline constexpr const char* kRunCommandError = "ERROR";
+
+// Runs command through the shell and returns everything it printed on standard output, line
+// feeds included (empty when it printed nothing), or "ERROR" when the shell could not be
+// started. Standard error is not captured; the command's exit status is discarded.
+std::string RunCommand(const std::string& command);
+
+// Runs command through the shell (the C library `system`), waits for it, and returns the
+// raw status that `system` returned.
+int RunShell(const std::string& command);
+
+// The exit code of a command run by RunShell: bits 8 to 15 of its status (255 when `system`
+// itself failed with -1). A shell killed by a signal yields 128 plus the signal number, as
+// shells report it, rather than a 0 that would read as success.
+int ShellExitCode(int status);
+
+// text as one shell word: unchanged when it holds only characters the shell takes literally,
+// otherwise in single quotes with embedded single quotes escaped.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace fcfw

@@ -1,0 +1,45 @@
+#include "framework/log.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "framework/command.h"
+#include "framework/console.h"
+#include "framework/messages.h"
+#include "framework/text.h"
+#include "framework/unique_file.h"
+
+namespace fcfw {
+
+CLog::CLog(std::string directory, std::string file) : file_(std::move(file)) {
+  RunShell("mkdir -p " + ShellQuote(directory));
+  RunShell("touch " + ShellQuote(file_));
+}
+
+CLog& CLog::operator<<(const std::string& text) {
+  Insert(text);
+  return *this;
+}
+
+CLog& CLog::operator<<(const char* text) { return *this << std::string(text); }
+
+CLog& CLog::operator<<(const std::wstring& text) {
+  Insert(NarrowForOutput(text));
+  return *this;
+}
+
+CLog& CLog::operator<<(const wchar_t* text) { return *this << std::wstring(text); }
+
+CLog& CLog::operator<<(int value) { return *this << std::to_string(value); }
+
+void CLog::Insert(const std::string& bytes) {
+  if (!silent_) WriteConsole(bytes);
+  UniqueFile file(std::fopen(file_.c_str(), "a"));
+  if (!file) {
+    WriteConsole(messages::kLogUnwritable);
+    return;
+  }
+  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+}
+
+}  // namespace fcfw

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "framework/paths.h"
+
+namespace fcfw {
+
+// The component's log. Every insertion goes to standard output unless silent and is appended
+// to the log file, which is opened and closed once per insertion so that outside tools can
+// append to it in between. When the file cannot be opened, "ERROR : Unable to write to log
+// file" is shown on standard output (also when silent) and the run goes on.
+class CLog {
+ public:
+  // Creates the log directory and touches the log file through the shell ("mkdir -p",
+  // "touch"), ignoring their outcome.
+  explicit CLog(std::string directory = paths::kLogDirectory, std::string file = paths::kLogFile);
+
+  void SetSilent(bool silent) { silent_ = silent; }
+  bool Silent() const { return silent_; }
+  const std::string& FilePath() const { return file_; }
+
+  CLog& operator<<(const std::string& text);
+  CLog& operator<<(const char* text);
+  CLog& operator<<(const std::wstring& text);
+  CLog& operator<<(const wchar_t* text);
+  CLog& operator<<(int value);
+
+ private:
+  void Insert(const std::string& bytes);
+
+  std::string file_;
+  bool silent_ = false;
+};
+
+}  // namespace fcfw

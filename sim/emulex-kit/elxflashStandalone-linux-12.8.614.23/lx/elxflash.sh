@@ -1,0 +1,22 @@
+#!/bin/sh
+# Stand-in for the Emulex standalone flash tool on the simulated machine. The machine's
+# adapters are described under /var/lib/fcfw-sim/emulex:
+#   ports            what a query (/q) prints: one line per adapter port
+#   flash-exit-code  the code a flash run ends with (0 when absent)
+# A flash run appends its switches to flash-calls, one line per run.
+state=/var/lib/fcfw-sim/emulex
+
+for arg in "$@"; do
+  if [ "$arg" = /q ]; then
+    [ -f "$state/ports" ] && cat "$state/ports"
+    exit 0
+  fi
+done
+
+echo "$*" >>"$state/flash-calls" 2>/dev/null
+echo "elxflash: updating the firmware of every adapter port ($*)"
+echo "elxflash: adapter reset pending" >&2
+{ echo "elxflash: trace written to descriptor 3" >&3; } 2>/dev/null
+code=0
+[ -f "$state/flash-exit-code" ] && code=$(cat "$state/flash-exit-code")
+exit "$code"
