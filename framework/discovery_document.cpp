@@ -79,15 +79,12 @@ bool SaveDiscoveryDocument(const DiscoveryData& data, const std::string& path) {
   if (path.empty()) return false;
   const std::string document = RenderDiscoveryDocument(data);
   if (document.empty()) return false;
-  bool written = false;
-  {
-    UniqueFile file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    written = std::fwrite(document.data(), 1, document.size(), file.get()) == document.size();
-    written = (std::fclose(file.release()) == 0) && written;
-  }
-  if (!written) std::remove(path.c_str());
-  return written;
+  UniqueFile file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  const bool complete =
+      std::fwrite(document.data(), 1, document.size(), file.get()) == document.size();
+  // Closing flushes the stream's buffer, so a full disk shows up only here.
+  return (std::fclose(file.release()) == 0) && complete;
 }
 
 }  // namespace fcfw

@@ -12,7 +12,7 @@ std::string RenderDiscoveryDocument(const DiscoveryData& data);
 
 // Writes the discovery document of data to path, replacing any file there. Returns true when
 // the whole document reached the file; false when it could not be built, the path is empty,
-// or the file could not be created or written (a partly written file is removed).
+// or the file could not be created or written completely.
 bool SaveDiscoveryDocument(const DiscoveryData& data, const std::string& path);
 
 }  // namespace fcfw

@@ -13,7 +13,7 @@ for arg in "$@"; do
   fi
 done
 
-echo "$*" >>"$state/flash-calls" 2>/dev/null
+{ mkdir -p "$state" && echo "$*" >>"$state/flash-calls"; } 2>/dev/null
 echo "elxflash: updating the firmware of every adapter port ($*)"
 echo "elxflash: adapter reset pending" >&2
 { echo "elxflash: trace written to descriptor 3" >&3; } 2>/dev/null

@@ -1,0 +1,37 @@
+# Shared by the scripts: package checks and the build. Source it; do not run it.
+
+FCFW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+FCFW_JOBS=${FCFW_JOBS:-$(nproc)}
+
+# Packages that building and running the program and its tests need.
+FCFW_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libgtest-dev zip unzip
+                     util-linux mount)
+# The fuzzer build needs clang and its runtime libraries.
+FCFW_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
+# Installs the Debian packages given that are missing (as root), or names them and fails.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    echo "Missing Debian packages: ${missing[*]}" >&2
+    echo "Install them as root: apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+  echo "Installing ${missing[*]}..."
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# configure_and_build BUILD_DIR [CMAKE_ARGS...]: configures (once) and builds everything.
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$FCFW_ROOT" -B "$dir" "$@" >/dev/null &&
+    cmake --build "$dir" -j "$FCFW_JOBS"
+}

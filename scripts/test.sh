@@ -1,0 +1,19 @@
+#!/bin/bash
+# Builds everything and runs the whole test suite: the unit and end-to-end tests (the latter
+# on the simulated machine, in a private mount namespace), then the regex fuzzer for a fixed
+# number of inputs. Installs the Debian packages it needs when they are missing.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+ensure_packages "${FCFW_BUILD_PACKAGES[@]}" "${FCFW_FUZZ_PACKAGES[@]}"
+
+cd "$FCFW_ROOT"
+echo "== Build and test (build/)"
+configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON
+ctest --test-dir build --output-on-failure -j "$FCFW_JOBS"
+
+echo "== Regex fuzzer (build-fuzz/, clang)"
+configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DFCFW_BUILD_TESTS=OFF -DFCFW_BUILD_FUZZERS=ON
+ctest --test-dir build-fuzz --output-on-failure -R fuzz

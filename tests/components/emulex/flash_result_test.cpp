@@ -1,0 +1,58 @@
+#include "components/emulex/flash_result.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace EmulexComp {
+namespace {
+
+const std::string kCnaAdvicePrefix =
+    "For ZQ771VR or WX9200J CNAs, please use the \"Firmware image for offline update\" "
+    "(OneConnect ISO) tool available on ";
+
+std::vector<std::string> Messages(const FlashResult& outcome) {
+  return std::vector<std::string>(outcome.messages.begin(), outcome.messages.end());
+}
+
+TEST(FlashResultTest, CodesWithTheirOwnMessages) {
+  struct Case {
+    int code;
+    int result;
+    const char* first_message;
+    bool cna_advice;
+  } const cases[] = {
+      {0, 1, "All updates were successful.  Reboot needed.\n", false},
+      {1, 3, "No operation performed.  No updates needed or discovery command executed.\n", false},
+      {2, 7, "All updates failed.\n", false},
+      {6, 7, "All updates failed.\n", false},
+      {11, 7, "All updates were successful.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {12, 7, "No updates needed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {13, 7, "All updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {14, 7, "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {15, 7, "No supported hardware found.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {16, 7, "No updates available.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> messages = Messages(MapFlashToolCode(c.code));
+    EXPECT_EQ(MapFlashToolCode(c.code).result, c.result) << c.code;
+    ASSERT_EQ(messages.size(), c.cna_advice ? 2u : 1u) << c.code;
+    EXPECT_EQ(messages[0], c.first_message) << c.code;
+    if (c.cna_advice) {
+      EXPECT_EQ(messages[1].rfind(kCnaAdvicePrefix, 0), 0u) << messages[1];
+      EXPECT_EQ(messages[1].back(), '\n');
+    }
+  }
+}
+
+TEST(FlashResultTest, OtherCodesPassThroughSilently) {
+  for (int code : {7, 8, 9, 10, 17, 126, 127, 200, 255}) {
+    const FlashResult outcome = MapFlashToolCode(code);
+    EXPECT_EQ(outcome.result, code);
+    EXPECT_TRUE(outcome.messages.empty()) << code;
+  }
+}
+
+}  // namespace
+}  // namespace EmulexComp

@@ -1,0 +1,164 @@
+// The Emulex executable's command line, log, catalogue loading and discovery document, run on
+// the simulated machine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sim_machine.h"
+
+namespace fcfw::testing {
+namespace {
+
+const std::string kUsage =
+    "RZXXXXXX.vupak [options]\n"
+    "    options\n"
+    "    --------------------------\n"
+    "    /f = Force the installation\n"
+    "    /s = Execute silently\n"
+    "    /d [path] = Perform self-discovery and output to [path]\n";
+const std::string kParseError = "ERROR! : Failed to parse command line\n";
+const std::string kSeparator = "---------------------------------------------------\n";
+const std::string kUnwritable = "ERROR : Unable to write to log file\n";
+
+// What a run with the sample package and a machine without adapters logs up to discovery.
+const std::string kRunHead = kSeparator +
+                             "Loading references...done.\n"
+                             "Performing discovery...\n"
+                             "Preparing the Emulex Kit...done\n";
+
+const std::string kEmptyDocument =
+    "<?xml version=\"1.0\"?>\n"
+    "<zk_rom_discovery version=\"2.0.0.0\">\n"
+    "  <type value=\"\"/>\n"
+    "  <alt_name value=\"\"/>\n"
+    "  <version value=\"\"/>\n"
+    "  <takes_effect value=\"\"/>\n"
+    "  <devices/>\n"
+    "</zk_rom_discovery>\n";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override { REQUIRE_SIMULATED_MACHINE(); }
+  SimMachine machine_;
+};
+
+TEST_F(CliTest, UsageAndParseErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } const cases[] = {
+      {{"/h"}, 3, kUsage},
+      {{"-h"}, 3, kUsage},
+      {{"/s", "/h"}, 3, kUsage},  // usage ignores silent
+      {{"/h", "/d"}, 3, kUsage},  // nothing after /h is examined
+      {{"/d", "/h"}, 3, kUsage},  // /h is the path, then examined itself
+      {{"/d"}, 7, kUsage + kParseError},
+      {{"-d"}, 7, kUsage + kParseError},
+      {{"/s", "/d"}, 7, kUsage + kParseError},
+      {{"/f", "x", "-d"}, 7, kUsage + kParseError},
+  };
+  for (const Case& c : cases) {
+    const SimRun run = machine_.Run(c.args);
+    const std::string name = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, c.status) << name;
+    EXPECT_EQ(run.out, c.out) << name;
+    EXPECT_EQ(run.err, "") << name;
+  }
+  // The log file is made on every invocation, but nothing is logged before the run flow.
+  EXPECT_EQ(machine_.Run({"/h"}).log, "");
+}
+
+TEST_F(CliTest, ArgumentsThatAreNotOptionsAreIgnored) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"/S"}, {"--silent"}, {"/x", "s", "-"}}) {
+    const SimRun run = machine_.Run(args);
+    EXPECT_EQ(run.status, 3) << ::testing::PrintToString(args);
+    EXPECT_EQ(run.out, kRunHead + "NOTICE : No operation was done.\n");
+  }
+}
+
+TEST_F(CliTest, LogAccumulatesRunsAndSilentKeepsTheConsoleQuiet) {
+  const SimRun loud = machine_.Run({});
+  const SimRun quiet = machine_.Run({"/s"});
+  const std::string one_run = kRunHead + "NOTICE : No operation was done.\n";
+  EXPECT_EQ(loud.out, one_run);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.status, 3);
+  EXPECT_EQ(quiet.log, one_run + one_run);
+}
+
+TEST_F(CliTest, UnwritableLogWarnsOncePerInsertion) {
+  // Seven insertions: separator, loading, done, discovery, preparing, done, notice.
+  std::string seven;
+  for (int i = 0; i < 7; ++i) seven += kUnwritable;
+  for (LogPlace place : {LogPlace::kReadOnly, LogPlace::kCannotBeMade}) {
+    const SimRun quiet = machine_.Run({"/s"}, place);
+    EXPECT_EQ(quiet.out, seven);
+    EXPECT_EQ(quiet.status, 3);
+    EXPECT_EQ(quiet.log, "");
+  }
+  const SimRun loud = machine_.Run({}, LogPlace::kReadOnly);
+  EXPECT_EQ(loud.out, kSeparator + kUnwritable + "Loading references..." + kUnwritable + "done.\n" +
+                          kUnwritable + "Performing discovery...\n" + kUnwritable +
+                          "Preparing the Emulex Kit..." + kUnwritable + "done\n" + kUnwritable +
+                          "NOTICE : No operation was done.\n" + kUnwritable);
+}
+
+TEST_F(CliTest, CatalogueThatCannotBeLoadedFails) {
+  struct Case {
+    const char* name;
+    bool present;
+    std::string content;
+  } const cases[] = {
+      {"missing", false, ""},
+      {"not well-formed", true, "<vantor_fchba_reference><devices></vantor_fchba_reference>"},
+      {"empty file", true, ""},
+  };
+  for (const Case& c : cases) {
+    SimMachine machine;
+    if (c.present) {
+      machine.WritePackageFile("reference.xml", c.content);
+    } else {
+      machine.RemovePackageFile("reference.xml");
+    }
+    for (const char* mode : {"/f", "/d"}) {
+      const SimRun run = machine.Run({mode, "doc.xml"});
+      EXPECT_EQ(run.status, 7) << c.name;
+      EXPECT_EQ(run.out, kSeparator + "Loading references...FAILED!\n") << c.name;
+      EXPECT_FALSE(machine.PackageFileExists("doc.xml")) << c.name;
+    }
+  }
+}
+
+TEST_F(CliTest, CatalogueWithAnotherRootLoadsEmpty) {
+  machine_.WritePackageFile("reference.xml",
+                            "<other><devices><device><device_id value=\"x\"/></device>"
+                            "</devices></other>");
+  const SimRun run = machine_.Run({"/d", "doc.xml"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(machine_.PackageFile("doc.xml"), kEmptyDocument);
+}
+
+TEST_F(CliTest, DiscoveryDocumentIsWrittenAndReplaced) {
+  machine_.WritePackageFile("doc.xml", std::string(10000, '#'));
+  const SimRun run = machine_.Run({"/d", "doc.xml", "/s"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.log, kRunHead + "Generating self-discovery XML...done.\n");
+  EXPECT_EQ(machine_.PackageFile("doc.xml"), kEmptyDocument);
+}
+
+TEST_F(CliTest, DiscoveryDocumentThatCannotBeWrittenFails) {
+  for (const std::string& path : {std::string("missing-dir/doc.xml"), std::string(""),
+                                  std::string("elxflashStandalone-linux-12.8.614.23")}) {
+    const SimRun run = machine_.Run({"-d", path});
+    EXPECT_EQ(run.status, 7) << path;
+    EXPECT_EQ(run.out, kRunHead + "Generating self-discovery XML...FAILED!\n") << path;
+  }
+  EXPECT_FALSE(machine_.PackageFileExists("missing-dir"));
+}
+
+}  // namespace
+}  // namespace fcfw::testing

@@ -1,0 +1,131 @@
+// Flash runs of the Emulex kit on the simulated machine: the command's switches, the tool's
+// output in the log, and every class of the tool's exit code.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sim_machine.h"
+
+namespace fcfw::testing {
+namespace {
+
+const std::string kFlashCommand =
+    "./elxflashStandalone*/lx/elxflash.sh /fc  /update 1>> /var/qrv/Component.log 2>> "
+    "/var/qrv/Component.log 3>> /var/qrv/Component.log";
+const std::string kForcedFlashCommand =
+    "./elxflashStandalone*/lx/elxflash.sh /fc  /f 1>> /var/qrv/Component.log 2>> "
+    "/var/qrv/Component.log 3>> /var/qrv/Component.log";
+const std::string kToolOutput =
+    "elxflash: updating the firmware of every adapter port (/fc /update)\n"
+    "elxflash: adapter reset pending\n"
+    "elxflash: trace written to descriptor 3\n";
+const std::string kCnaAdvice =
+    "For ZQ771VR or WX9200J CNAs, please use the \"Firmware image for offline update\" "
+    "(OneConnect ISO) tool available on https://www.broadcom.com/support/download-search\n";
+
+const std::string kRunHead =
+    "---------------------------------------------------\n"
+    "Loading references...done.\n"
+    "Performing discovery...\n"
+    "Preparing the Emulex Kit...done\n";
+
+class EmulexFlashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_SIMULATED_MACHINE();
+    machine_.WritePackageFile("scripted-devices",
+                              "10DF.F100.10DF.F100 upgrade\n10DF.F100.10DF.F100 rewrite\n");
+  }
+  SimRun Flash(const std::vector<std::string>& args = {}) {
+    return machine_.Run(args, LogPlace::kWritable, "fcfw-emulex-scripted");
+  }
+  SimMachine machine_;
+};
+
+TEST_F(EmulexFlashTest, UpgradeRunsTheToolWithItsOutputInTheLog) {
+  const SimRun run = Flash();
+  EXPECT_EQ(run.status, 1);
+  const std::string after_launch =
+      "Flash Engine exit code: 0\n"
+      "All updates were successful.  Reboot needed.\n"
+      "Flash complete [1]\n";
+  EXPECT_EQ(run.log, kRunHead + "Performing flash -- DO NOT INTERRUPT!\n" +
+                         "Executing flash engine: " + kFlashCommand + "\n" + kToolOutput +
+                         after_launch);
+  // The tool's own output reaches the log only.
+  EXPECT_EQ(run.out, kRunHead + "Performing flash -- DO NOT INTERRUPT!\n" +
+                         "Executing flash engine: " + kFlashCommand + "\n" + after_launch);
+  EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "/fc /update\n");
+}
+
+TEST_F(EmulexFlashTest, ForceSwitchReplacesTheUpdateSwitch) {
+  for (const char* force : {"/f", "-f", "/e", "-e", "/g", "-g"}) {
+    const SimRun run = Flash({force, "/s"});
+    EXPECT_EQ(run.status, 1) << force;
+    EXPECT_NE(run.log.find("Executing flash engine: " + kForcedFlashCommand + "\n"),
+              std::string::npos)
+        << force;
+    EXPECT_EQ(run.log.find(" /update "), std::string::npos);
+  }
+  EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"),
+            "/fc /f\n/fc /f\n/fc /f\n"
+            "/fc /f\n/fc /f\n/fc /f\n");
+}
+
+TEST_F(EmulexFlashTest, RewriteOnlyFlashesWhenForced) {
+  machine_.WritePackageFile("scripted-devices", "10DF.F100.10DF.F100 rewrite\n");
+  const SimRun plain = Flash({"/s"});
+  EXPECT_EQ(plain.status, 3);
+  EXPECT_EQ(plain.log, kRunHead + "NOTICE : No operation was done.\n");
+  EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "");
+  EXPECT_EQ(Flash({"/s", "/f"}).status, 1);
+}
+
+TEST_F(EmulexFlashTest, ToolExitCodesMapToResults) {
+  struct Case {
+    int code;
+    int status;
+    std::string messages;
+  } const cases[] = {
+      {0, 1, "All updates were successful.  Reboot needed.\n"},
+      {1, 3, "No operation performed.  No updates needed or discovery command executed.\n"},
+      {2, 7, "All updates failed.\n"},
+      {4, 7, "All updates failed.\n"},
+      {6, 7, "All updates failed.\n"},
+      {7, 7, ""},
+      {9, 9, ""},
+      {10, 10, ""},
+      {11, 7, "All updates were successful.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
+      {12, 7, "No updates needed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
+      {13, 7, "All updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
+      {14, 7, "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
+      {15, 7, "No supported hardware found.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
+      {16, 7, "No updates available.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
+      {17, 17, ""},
+      {128, 128, ""},
+      {255, 255, ""},
+  };
+  for (const Case& c : cases) {
+    SimMachine machine;
+    machine.WritePackageFile("scripted-devices", "10DF.F100.10DF.F100 upgrade\n");
+    machine.WriteMachineFile("emulex/flash-exit-code", std::to_string(c.code) + "\n");
+    const SimRun run = machine.Run({"/s"}, LogPlace::kWritable, "fcfw-emulex-scripted");
+    EXPECT_EQ(run.status, c.status) << c.code;
+    const std::string tail = "Flash Engine exit code: " + std::to_string(c.code) + "\n" +
+                             c.messages + "Flash complete [" + std::to_string(c.status) + "]\n";
+    ASSERT_GE(run.log.size(), tail.size()) << c.code;
+    EXPECT_EQ(run.log.substr(run.log.size() - tail.size()), tail) << c.code;
+  }
+}
+
+TEST_F(EmulexFlashTest, MissingKitGivesTheShellsNotFoundCode) {
+  machine_.RemovePackageFile("elxflashStandalone-linux-12.8.614.23.zip");
+  const SimRun run = Flash({"/s"});
+  EXPECT_EQ(run.status, 127);
+  EXPECT_NE(run.log.find("Flash Engine exit code: 127\nFlash complete [127]\n"), std::string::npos)
+      << run.log;
+}
+
+}  // namespace
+}  // namespace fcfw::testing

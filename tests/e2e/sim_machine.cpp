@@ -1,0 +1,119 @@
+#include "tests/e2e/sim_machine.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace fcfw::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHarness = std::string(FCFW_SOURCE_DIR) + "/sim/run-in-sim";
+
+// Runs argv without a shell, with standard input, output and error closed off; returns the
+// exit status or -1.
+int Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string HarnessOption(LogPlace place) {
+  switch (place) {
+    case LogPlace::kReadOnly:
+      return "--log-readonly";
+    case LogPlace::kCannotBeMade:
+      return "--var-readonly";
+    case LogPlace::kWritable:
+      break;
+  }
+  return "";
+}
+
+constexpr int kHarnessNoNamespace = 2;
+
+}  // namespace
+
+SimMachine::SimMachine(const std::string& package) {
+  const fs::path source = fs::path(FCFW_SIM_BUILD_DIR) / "packages" / package;
+  fs::copy(source, PackagePath(), fs::copy_options::recursive);
+  fs::create_directories(work_.File("machine"));
+}
+
+bool SimMachine::Available() {
+  static const bool available = [] {
+    TempDir probe;
+    fs::create_directories(probe.File("package"));
+    return Spawn({kHarness, probe.path(), "--", "/bin/true"}) == 0;
+  }();
+  return available;
+}
+
+void SimMachine::WriteMachineFile(const std::string& relative, const std::string& content) {
+  const fs::path path = fs::path(work_.File("machine")) / relative;
+  fs::create_directories(path.parent_path());
+  if (!WriteFile(path.string(), content)) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string SimMachine::MachineFile(const std::string& relative) const {
+  return ReadFile(work_.File("machine/" + relative));
+}
+
+void SimMachine::UseMachine(const std::string& name) {
+  const fs::path source = fs::path(FCFW_SOURCE_DIR) / "sim" / "machines" / name;
+  fs::copy(source, work_.File("machine"),
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void SimMachine::WritePackageFile(const std::string& relative, const std::string& content) {
+  if (!WriteFile(PackagePath() + "/" + relative, content)) {
+    throw std::runtime_error("cannot write " + relative);
+  }
+}
+
+void SimMachine::RemovePackageFile(const std::string& relative) {
+  fs::remove_all(PackagePath() + "/" + relative);
+}
+
+std::string SimMachine::PackageFile(const std::string& relative) const {
+  return ReadFile(PackagePath() + "/" + relative);
+}
+
+bool SimMachine::PackageFileExists(const std::string& relative) const {
+  return FileExists(PackagePath() + "/" + relative);
+}
+
+SimRun SimMachine::Run(const std::vector<std::string>& args, LogPlace place,
+                       const std::string& program) {
+  std::vector<std::string> command = {kHarness};
+  if (place != LogPlace::kWritable) command.push_back(HarnessOption(place));
+  command.push_back(work_.path());
+  command.push_back("--");
+  command.push_back(std::string(FCFW_BIN_DIR) + "/" + program);
+  command.insert(command.end(), args.begin(), args.end());
+
+  SimRun run;
+  const int harness = Spawn(command);
+  if (harness == kHarnessNoNamespace || harness < 0) {
+    throw std::runtime_error("the simulated machine could not be set up");
+  }
+  run.status = std::stoi(ReadFile(work_.File("status")));
+  run.out = ReadFile(work_.File("stdout"));
+  run.err = ReadFile(work_.File("stderr"));
+  run.log = ReadFile(work_.File("var/qrv/Component.log"));
+  return run;
+}
+
+}  // namespace fcfw::testing

@@ -1,0 +1,134 @@
+#include "framework/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace fcfw {
+namespace {
+
+std::string Catalogue(const std::string& body) {
+  return "<?xml version=\"1.0\"?>\n<vantor_fchba_reference>" + body + "</vantor_fchba_reference>\n";
+}
+
+const char* const kFullDevice =
+    "<device><type value=\"FC HBA\"/><device_id value=\"10DF.F100.10DF.F100\"/>"
+    "<model value=\"LPe12002\"/><firmware value=\"2.02A0\"/><bios value=\"5.12A1\"/>"
+    "<boot value=\"5.12A1\"/><duration value=\"120\"/></device>";
+
+TEST(CatalogueTest, ReadsEveryFieldOfADevice) {
+  ReferenceCatalogue catalogue;
+  ASSERT_TRUE(
+      catalogue.LoadFromText(Catalogue(std::string("<devices>") + kFullDevice + "</devices>")));
+  ASSERT_EQ(catalogue.entries.size(), 1u);
+  const ReferenceEntry& entry = catalogue.entries[0];
+  EXPECT_EQ(entry.type, L"FC HBA");
+  EXPECT_EQ(entry.device_id, L"10DF.F100.10DF.F100");
+  EXPECT_EQ(entry.model, L"LPe12002");
+  EXPECT_EQ(entry.firmware, L"2.02A0");
+  EXPECT_EQ(entry.bios, L"5.12A1");
+  EXPECT_EQ(entry.boot, L"5.12A1");
+  EXPECT_EQ(entry.duration, L"120");
+  EXPECT_EQ(entry.bios_flag, kBiosFlagPresent);
+}
+
+TEST(CatalogueTest, DocumentShapes) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::size_t entries;
+    std::wstring discovery_app_path;
+    std::wstring installer_app_path;
+  } const cases[] = {
+      {"devices as the only child, no whitespace",
+       Catalogue(std::string("<devices>") + kFullDevice + "</devices>"), 1, L"", L""},
+      {"paths in CDATA sections",
+       Catalogue("<discovery_app_path><![CDATA[run /d x]]></discovery_app_path>"
+                 "<installer_app_path><![CDATA[run /s]]></installer_app_path>"),
+       0, L"run /d x", L"run /s"},
+      {"a path written as plain text is not read",
+       Catalogue("<discovery_app_path>run /d x</discovery_app_path>"), 0, L"", L""},
+      {"a device outside devices is ignored",
+       Catalogue(std::string(kFullDevice) + "<other>" + kFullDevice + "</other>"), 0, L"", L""},
+      {"another root name loads as empty",
+       "<other_root><devices>" + std::string(kFullDevice) + "</devices></other_root>", 0, L"", L""},
+      {"empty root", Catalogue(""), 0, L"", L""},
+      {"comments and unknown elements are skipped",
+       Catalogue(std::string("<!-- c --><x/><devices><!-- d -->") + kFullDevice +
+                 "<other/></devices>"),
+       1, L"", L""},
+      {"a device without attributes is still an entry",
+       Catalogue("<devices><device><device_id/><model/></device></devices>"), 1, L"", L""},
+  };
+  for (const Case& c : cases) {
+    ReferenceCatalogue catalogue;
+    ASSERT_TRUE(catalogue.LoadFromText(c.xml)) << c.name;
+    EXPECT_EQ(catalogue.entries.size(), c.entries) << c.name;
+    EXPECT_EQ(catalogue.discovery_app_path, c.discovery_app_path) << c.name;
+    EXPECT_EQ(catalogue.installer_app_path, c.installer_app_path) << c.name;
+  }
+}
+
+TEST(CatalogueTest, BiosFlag) {
+  struct Case {
+    const char* device;
+    std::uint32_t flag;
+    std::wstring bios;
+  } const cases[] = {
+      {"<device><bios value=\"5.12A1\"/></device>", kBiosFlagPresent, L"5.12A1"},
+      {"<device><bios value=\"\"/></device>", 0, L""},
+      {"<device><bios/></device>", 0, L""},
+      {"<device><model value=\"m\"/></device>", kBiosFlagPresent, L""},
+      // Once cleared the flag stays cleared; the later value wins.
+      {"<device><bios value=\"\"/><bios value=\"5.1\"/></device>", 0, L"5.1"},
+  };
+  for (const Case& c : cases) {
+    ReferenceCatalogue catalogue;
+    ASSERT_TRUE(
+        catalogue.LoadFromText(Catalogue(std::string("<devices>") + c.device + "</devices>")));
+    ASSERT_EQ(catalogue.entries.size(), 1u) << c.device;
+    EXPECT_EQ(catalogue.entries[0].bios_flag, c.flag) << c.device;
+    EXPECT_EQ(catalogue.entries[0].bios, c.bios) << c.device;
+  }
+}
+
+TEST(CatalogueTest, ValuesAreTakenByteForByte) {
+  ReferenceCatalogue catalogue;
+  ASSERT_TRUE(catalogue.LoadFromText(
+      Catalogue("<devices><device><model value=\"A&amp;B caf\xc3\xa9\"/></device></devices>")));
+  EXPECT_EQ(catalogue.entries[0].model, std::wstring(L"A&B caf\u00c3\u00a9"));
+}
+
+TEST(CatalogueTest, EntitiesAreNotExpandedAndNothingIsFetched) {
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n"
+      "<!DOCTYPE vantor_fchba_reference SYSTEM \"http://192.0.2.1/never.dtd\" "
+      "[<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n"
+      "<vantor_fchba_reference><devices><device><model value=\"x\"/></device></devices>"
+      "<discovery_app_path>&secret;</discovery_app_path></vantor_fchba_reference>";
+  ReferenceCatalogue catalogue;
+  ASSERT_TRUE(catalogue.LoadFromText(xml));
+  EXPECT_EQ(catalogue.discovery_app_path, L"");
+  ASSERT_EQ(catalogue.entries.size(), 1u);
+}
+
+TEST(CatalogueTest, LoadReferencesFromFile) {
+  fcfw::testing::TempDir dir;
+  ReferenceCatalogue missing(dir.File("reference.xml"));
+  EXPECT_FALSE(missing.LoadReferences());
+
+  fcfw::testing::WriteFile(dir.File("broken.xml"), "<vantor_fchba_reference><devices>");
+  ReferenceCatalogue broken(dir.File("broken.xml"));
+  EXPECT_FALSE(broken.LoadReferences());
+
+  fcfw::testing::WriteFile(dir.File("good.xml"),
+                           Catalogue(std::string("<devices>") + kFullDevice + "</devices>"));
+  ReferenceCatalogue good(dir.File("good.xml"));
+  EXPECT_TRUE(good.LoadReferences());
+  EXPECT_EQ(good.entries.size(), 1u);
+}
+
+}  // namespace
+}  // namespace fcfw

@@ -1,0 +1,119 @@
+#include "framework/discovery_document.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/temp_dir.h"
+
+namespace fcfw {
+namespace {
+
+using fcfw::testing::ReadFile;
+
+const char* const kEmptyDocument =
+    "<?xml version=\"1.0\"?>\n"
+    "<zk_rom_discovery version=\"2.0.0.0\">\n"
+    "  <type value=\"\"/>\n"
+    "  <alt_name value=\"\"/>\n"
+    "  <version value=\"\"/>\n"
+    "  <takes_effect value=\"\"/>\n"
+    "  <devices/>\n"
+    "</zk_rom_discovery>\n";
+
+FirmwareItem Item(const wchar_t* type, const wchar_t* action) {
+  return FirmwareItem{type, L"", L"2.02A0", L"2.01A12", action, L"120", L"", L"no"};
+}
+
+TEST(DiscoveryDocumentTest, NoDevicesGivesSelfClosingDevices) {
+  EXPECT_EQ(RenderDiscoveryDocument(DiscoveryData()), kEmptyDocument);
+}
+
+TEST(DiscoveryDocumentTest, DevicesAndItemsInListOrder) {
+  DiscoveryData data;
+  data.type = L"FC";
+  data.devices.push_back(
+      DeviceEntry{L"10DF.F100.10DF.F100",
+                  L"LPe12002",
+                  L"",
+                  L"",
+                  {Item(L"Firmware", L"upgrade"), Item(L"Boot BIOS ROM", L"rewrite")}});
+  data.devices.push_back(DeviceEntry{L"10DF.E200.10DF.E282", L"LPe16002", L"", L"", {}});
+  const std::string expected =
+      "<?xml version=\"1.0\"?>\n"
+      "<zk_rom_discovery version=\"2.0.0.0\">\n"
+      "  <type value=\"FC\"/>\n"
+      "  <alt_name value=\"\"/>\n"
+      "  <version value=\"\"/>\n"
+      "  <takes_effect value=\"\"/>\n"
+      "  <devices>\n"
+      "    <device>\n"
+      "      <device_id value=\"10DF.F100.10DF.F100\"/>\n"
+      "      <product_id value=\"LPe12002\"/>\n"
+      "      <busnumber value=\"\"/>\n"
+      "      <funcnumber value=\"\"/>\n"
+      "      <fw_item>\n"
+      "        <type value=\"Firmware\"/>\n"
+      "        <firmware_id value=\"\"/>\n"
+      "        <version value=\"2.02A0\"/>\n"
+      "        <active_version value=\"2.01A12\"/>\n"
+      "        <action value=\"upgrade\"/>\n"
+      "        <duration value=\"120\"/>\n"
+      "        <message value=\"\"/>\n"
+      "        <shared value=\"no\"/>\n"
+      "      </fw_item>\n"
+      "      <fw_item>\n"
+      "        <type value=\"Boot BIOS ROM\"/>\n"
+      "        <firmware_id value=\"\"/>\n"
+      "        <version value=\"2.02A0\"/>\n"
+      "        <active_version value=\"2.01A12\"/>\n"
+      "        <action value=\"rewrite\"/>\n"
+      "        <duration value=\"120\"/>\n"
+      "        <message value=\"\"/>\n"
+      "        <shared value=\"no\"/>\n"
+      "      </fw_item>\n"
+      "    </device>\n"
+      "    <device>\n"
+      "      <device_id value=\"10DF.E200.10DF.E282\"/>\n"
+      "      <product_id value=\"LPe16002\"/>\n"
+      "      <busnumber value=\"\"/>\n"
+      "      <funcnumber value=\"\"/>\n"
+      "    </device>\n"
+      "  </devices>\n"
+      "</zk_rom_discovery>\n";
+  EXPECT_EQ(RenderDiscoveryDocument(data), expected);
+}
+
+TEST(DiscoveryDocumentTest, AttributeValuesAreEscaped) {
+  DiscoveryData data;
+  data.type = L"A&B \"quoted\" <x>";
+  const std::string document = RenderDiscoveryDocument(data);
+  EXPECT_NE(document.find("<type value=\"A&amp;B &quot;quoted&quot; &lt;x&gt;\"/>"),
+            std::string::npos)
+      << document;
+}
+
+TEST(DiscoveryDocumentTest, SaveWritesAndReplacesTheFile) {
+  fcfw::testing::TempDir dir;
+  const std::string path = dir.File("doc.xml");
+  fcfw::testing::WriteFile(path, std::string(5000, 'x'));
+  ASSERT_TRUE(SaveDiscoveryDocument(DiscoveryData(), path));
+  EXPECT_EQ(ReadFile(path), kEmptyDocument);
+}
+
+TEST(DiscoveryDocumentTest, SaveFailsWhenTheFileIsNotWritten) {
+  fcfw::testing::TempDir dir;
+  ::mkdir(dir.File("a-directory").c_str(), 0755);
+  const std::string paths[] = {"", dir.File("missing/doc.xml"), dir.File("a-directory")};
+  for (const std::string& path : paths) {
+    EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), path)) << path;
+  }
+  EXPECT_FALSE(fcfw::testing::FileExists(dir.File("missing")));
+}
+
+TEST(DiscoveryDocumentTest, SaveOfAFullDeviceReportsAWriteError) {
+  // /dev/full accepts the open and fails every write.
+  EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), "/dev/full"));
+}
+
+}  // namespace
+}  // namespace fcfw
