@@ -1,0 +1,69 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "regex/match_state.h"
+
+namespace fcfw {
+
+template <class Ch>
+class BasicPattern;
+
+// Applies one compiled pattern to one subject and keeps a search's progress between calls.
+// The pattern is borrowed and must outlive the matcher. Matcher works on char, UMatcher on
+// wchar_t.
+template <class Ch>
+class BasicMatcher {
+ public:
+  using Text = std::basic_string<Ch>;
+
+  // A matcher over a copy of subject; the pattern is borrowed.
+  BasicMatcher(const BasicPattern<Ch>* pattern, Text subject);
+
+  // Whether the whole subject matches; ends any search in progress.
+  bool matchWhole();
+  // Searches from position 0; true when a match was found.
+  bool findFirst();
+  // The next match after the previous one (the first one after construction, reset,
+  // setSubject or matchWhole). Once it has returned false it keeps returning false until
+  // reset or setSubject.
+  bool findNext();
+  // The texts of all matches from the start.
+  std::vector<Text> findAll();
+
+  // Group i of the last match: its text (empty when i is out of range or the group took no
+  // part), start and end positions (-1 when i is out of range).
+  Text groupText(int i) const;
+  int groupStart(int i) const;
+  int groupEnd(int i) const;
+  // groupText of groups 1 .. groupCount-1, preceded by group 0 when includeWhole.
+  std::vector<Text> groupTexts(bool includeWhole) const;
+
+  // Replaces the subject and resets.
+  void setSubject(Text subject);
+  Text subject() const { return subject_; }
+  // Forgets the previous match; the next findNext searches from the start.
+  void reset();
+
+  // replacement with "\n" (decimal group numbers) replaced by groupText(n); a backslash before
+  // any other character copies that character; a final lone backslash is kept.
+  Text expandTemplate(const Text& replacement) const;
+
+ private:
+  bool validGroup(int i) const { return i >= 0 && i < groupCount_; }
+  // Runs the graph from pos in the current mode; -1 also when the recursion bound was hit.
+  int run(int pos);
+
+  const BasicPattern<Ch>* pattern_;
+  Text subject_;
+  MatchState state_;
+  int groupCount_;
+  int nonCapturingCount_;
+  bool matchedBefore_ = false;
+  bool exhausted_ = false;
+};
+
+using Matcher = BasicMatcher<char>;
+using UMatcher = BasicMatcher<wchar_t>;
+
+}  // namespace fcfw

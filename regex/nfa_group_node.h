@@ -1,0 +1,77 @@
+#pragma once
+#include "regex/nfa_node.h"
+
+namespace fcfw {
+
+// Start of a capturing (gi > 0) or non-capturing (gi < 0) group.
+template <class Ch>
+class BasicNFAGroupHeadNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFAGroupHeadNode(int group) : gi(group) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  bool isGroupHead() const override { return true; }
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  const int gi;
+};
+
+template <class Ch>
+class BasicNFAGroupTailNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFAGroupTailNode(int group) : gi(group) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  const int gi;
+};
+
+// Entry of a quantified group: resets the loop's counters for this entry.
+template <class Ch>
+class BasicNFAGroupLoopPrologueNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFAGroupLoopPrologueNode(int group) : gi(group) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  const int gi;
+};
+
+// Repetition of a group: entered from the prologue and again from the group's tail after each
+// iteration. A possessive loop matches all its iterations first, as one unit that gives nothing
+// back, and only then runs the rest of the pattern; possessiveMarks[gi] is 1 while it does.
+template <class Ch>
+class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  static constexpr int kGreedy = 0;
+  static constexpr int kReluctant = 1;
+  static constexpr int kPossessive = 2;
+
+  BasicNFAGroupLoopNode(int group, int minimum, int maximum, int loopType, BasicNFANode<Ch>* body)
+      : gi(group), min(minimum), max(maximum), type(loopType), inner(body) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override;
+
+  const int gi;
+  const int min;
+  const int max;
+  const int type;
+  BasicNFANode<Ch>* const inner;
+
+ private:
+  // One step of the loop; with endIterations, returns the position where the repetition ends
+  // instead of running the rest of the pattern there.
+  int iterate(Text subject, MatchState& state, int pos, bool endIterations) const;
+  int runIteration(Text subject, MatchState& state, int pos) const;
+};
+
+using NFAGroupHeadNode = BasicNFAGroupHeadNode<char>;
+using NFAGroupHeadUNode = BasicNFAGroupHeadNode<wchar_t>;
+using NFAGroupTailNode = BasicNFAGroupTailNode<char>;
+using NFAGroupTailUNode = BasicNFAGroupTailNode<wchar_t>;
+using NFAGroupLoopPrologueNode = BasicNFAGroupLoopPrologueNode<char>;
+using NFAGroupLoopPrologueUNode = BasicNFAGroupLoopPrologueNode<wchar_t>;
+using NFAGroupLoopNode = BasicNFAGroupLoopNode<char>;
+using NFAGroupLoopUNode = BasicNFAGroupLoopNode<wchar_t>;
+
+}  // namespace fcfw

@@ -1,0 +1,324 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "regex/char_code.h"
+#include "regex/char_set.h"
+#include "regex/first_chars.h"
+#include "regex/match_state.h"
+
+namespace fcfw {
+
+// The diagnostic dump exists for the narrow variant only.
+template <class Ch>
+class NFADumpable {};
+template <>
+class NFADumpable<char> {
+ public:
+  // Prints this node and what follows it to standard output, indented by 2 * level.
+  void dump(int level) const;
+};
+
+// A node of a compiled pattern graph. Nodes never own one another: the Pattern that compiled
+// them owns them all and they link by plain pointers.
+template <class Ch>
+class BasicNFANode : public NFADumpable<Ch> {
+ public:
+  using Text = std::basic_string_view<Ch>;
+
+  BasicNFANode() = default;
+  BasicNFANode(const BasicNFANode&) = delete;
+  BasicNFANode& operator=(const BasicNFANode&) = delete;
+  virtual ~BasicNFANode() = default;
+
+  // Returns the end position of a match of this node and everything after it, starting at
+  // pos (0..length), or -1. Changes to the state are undone when the continuation fails.
+  virtual int match(Text subject, MatchState& state, int pos) const = 0;
+  virtual bool isGroupHead() const { return false; }
+  virtual bool isStartOfInput() const { return false; }
+
+  // A single-character node matches exactly one character, exactly when acceptsChar holds.
+  virtual bool isSingleChar() const { return false; }
+  virtual bool acceptsChar(Ch) const { return false; }
+  // Adds the characters a match from this node on can begin with.
+  virtual void addFirstChars(FirstCharScan<Ch>& scan) const { scan.addAnything(); }
+  // Called once the whole graph is linked, to precompute lookups that depend on it.
+  virtual void prepare() {}
+
+  BasicNFANode* next = nullptr;
+
+ protected:
+  int continueAt(Text subject, MatchState& state, int pos) const {
+    return next->match(subject, state, pos);
+  }
+  void followNext(FirstCharScan<Ch>& scan) const { scan.follow(next); }
+};
+
+// Answers of a single-character test for the codes below 256, one table access each.
+using CharTable = std::array<bool, 256>;
+
+// Front of every compiled graph; in search mode it tries start positions.
+template <class Ch>
+class BasicNFAStartNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+  void prepare() override;
+
+ private:
+  int nextCandidate(Text subject, int pos) const;
+  FirstChars firstChars_;
+  int singleFirst_ = -1;
+  bool anchoredAtStart_ = false;
+};
+
+// End of every compiled graph; records the end of group 0.
+template <class Ch>
+class BasicNFAEndNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+};
+
+template <class Ch>
+class BasicNFASubStartNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+};
+
+// End of an alternative or of a repeated sub-graph; without next it ends the sub-match.
+template <class Ch>
+class BasicNFAAcceptNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+};
+
+template <class Ch>
+class BasicNFACharNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFACharNode(Ch c) : ch(c) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  bool isSingleChar() const override { return true; }
+  bool acceptsChar(Ch c) const override { return c == ch; }
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { scan.addChar(ch); }
+  const Ch ch;
+};
+
+// ch is stored lower-cased; the subject's character is lower-cased before comparing.
+template <class Ch>
+class BasicNFACICharNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFACICharNode(Ch c);
+  int match(Text subject, MatchState& state, int pos) const override;
+  bool isSingleChar() const override { return true; }
+  bool acceptsChar(Ch c) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  const Ch ch;
+};
+
+// Bracket class, class escape or dot: matches a character whose membership differs from inv.
+template <class Ch>
+class BasicNFAClassNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  BasicNFAClassNode(bool inverted, CharSet members);
+  int match(Text subject, MatchState& state, int pos) const override;
+  bool isSingleChar() const override { return true; }
+  bool acceptsChar(Ch c) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  const bool inv;
+  const CharSet vals;
+
+ private:
+  CharTable table_;
+};
+
+// The same, testing the lower case of the character; vals holds lower-cased members.
+template <class Ch>
+class BasicNFACIClassNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  BasicNFACIClassNode(bool inverted, CharSet lowerCasedMembers);
+  int match(Text subject, MatchState& state, int pos) const override;
+  bool isSingleChar() const override { return true; }
+  bool acceptsChar(Ch c) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  const bool inv;
+  const CharSet vals;
+
+ private:
+  CharTable table_;
+};
+
+template <class Ch>
+class BasicNFAQuoteNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFAQuoteNode(std::basic_string<Ch> text) : str(std::move(text)) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  const std::basic_string<Ch> str;
+};
+
+template <class Ch>
+class BasicNFACIQuoteNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFACIQuoteNode(std::basic_string<Ch> text) : str(std::move(text)) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  const std::basic_string<Ch> str;
+};
+
+// Alternation: tries one, then two; both run on into the rest of the pattern.
+template <class Ch>
+class BasicNFAOrNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  BasicNFAOrNode(BasicNFANode<Ch>* first, BasicNFANode<Ch>* second) : one(first), two(second) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  BasicNFANode<Ch>* const one;
+  BasicNFANode<Ch>* const two;
+};
+
+template <class Ch>
+class BasicNFALookAheadNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  BasicNFALookAheadNode(BasicNFANode<Ch>* body, bool positive) : pos(positive), inner(body) {}
+  int match(Text subject, MatchState& state, int at) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  const bool pos;
+  BasicNFANode<Ch>* const inner;
+};
+
+// Look-behind of a literal text; with an empty text and pos true it is the inline-flag node.
+template <class Ch>
+class BasicNFALookBehindNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  BasicNFALookBehindNode(std::basic_string<Ch> text, bool positive)
+      : str(std::move(text)), pos(positive) {}
+  int match(Text subject, MatchState& state, int at) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  const std::basic_string<Ch> str;
+  const bool pos;
+};
+
+template <class Ch>
+class BasicNFAStartOfLineNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+};
+
+template <class Ch>
+class BasicNFAEndOfLineNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+};
+
+template <class Ch>
+class BasicNFAStartOfInputNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+  bool isStartOfInput() const override { return true; }
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+};
+
+// term false: only at the end; term true: also before one final line terminator.
+template <class Ch>
+class BasicNFAEndOfInputNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFAEndOfInputNode(bool terminated) : term(terminated) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  const bool term;
+};
+
+template <class Ch>
+class BasicNFAWordBoundaryNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFAWordBoundaryNode(bool positive) : pos(positive) {}
+  int match(Text subject, MatchState& state, int at) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  const bool pos;
+};
+
+// \G: the position where the current search began.
+template <class Ch>
+class BasicNFAEndOfMatchNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  int match(Text subject, MatchState& state, int pos) const override;
+  void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+};
+
+// Back-reference. A group number not below the group count never matches.
+template <class Ch>
+class BasicNFAReferenceNode : public BasicNFANode<Ch> {
+ public:
+  using typename BasicNFANode<Ch>::Text;
+  explicit BasicNFAReferenceNode(int group) : gi(group) {}
+  int match(Text subject, MatchState& state, int pos) const override;
+  const int gi;
+};
+
+using NFANode = BasicNFANode<char>;
+using NFAUNode = BasicNFANode<wchar_t>;
+using NFAStartNode = BasicNFAStartNode<char>;
+using NFAStartUNode = BasicNFAStartNode<wchar_t>;
+using NFAEndNode = BasicNFAEndNode<char>;
+using NFAEndUNode = BasicNFAEndNode<wchar_t>;
+using NFASubStartNode = BasicNFASubStartNode<char>;
+using NFASubStartUNode = BasicNFASubStartNode<wchar_t>;
+using NFAAcceptNode = BasicNFAAcceptNode<char>;
+using NFAAcceptUNode = BasicNFAAcceptNode<wchar_t>;
+using NFACharNode = BasicNFACharNode<char>;
+using NFACharUNode = BasicNFACharNode<wchar_t>;
+using NFACICharNode = BasicNFACICharNode<char>;
+using NFACICharUNode = BasicNFACICharNode<wchar_t>;
+using NFAClassNode = BasicNFAClassNode<char>;
+using NFAClassUNode = BasicNFAClassNode<wchar_t>;
+using NFACIClassNode = BasicNFACIClassNode<char>;
+using NFACIClassUNode = BasicNFACIClassNode<wchar_t>;
+using NFAQuoteNode = BasicNFAQuoteNode<char>;
+using NFAQuoteUNode = BasicNFAQuoteNode<wchar_t>;
+using NFACIQuoteNode = BasicNFACIQuoteNode<char>;
+using NFACIQuoteUNode = BasicNFACIQuoteNode<wchar_t>;
+using NFAOrNode = BasicNFAOrNode<char>;
+using NFAOrUNode = BasicNFAOrNode<wchar_t>;
+using NFALookAheadNode = BasicNFALookAheadNode<char>;
+using NFALookAheadUNode = BasicNFALookAheadNode<wchar_t>;
+using NFALookBehindNode = BasicNFALookBehindNode<char>;
+using NFALookBehindUNode = BasicNFALookBehindNode<wchar_t>;
+using NFAStartOfLineNode = BasicNFAStartOfLineNode<char>;
+using NFAStartOfLineUNode = BasicNFAStartOfLineNode<wchar_t>;
+using NFAEndOfLineNode = BasicNFAEndOfLineNode<char>;
+using NFAEndOfLineUNode = BasicNFAEndOfLineNode<wchar_t>;
+using NFAStartOfInputNode = BasicNFAStartOfInputNode<char>;
+using NFAStartOfInputUNode = BasicNFAStartOfInputNode<wchar_t>;
+using NFAEndOfInputNode = BasicNFAEndOfInputNode<char>;
+using NFAEndOfInputUNode = BasicNFAEndOfInputNode<wchar_t>;
+using NFAWordBoundaryNode = BasicNFAWordBoundaryNode<char>;
+using NFAWordBoundaryUNode = BasicNFAWordBoundaryNode<wchar_t>;
+using NFAEndOfMatchNode = BasicNFAEndOfMatchNode<char>;
+using NFAEndOfMatchUNode = BasicNFAEndOfMatchNode<wchar_t>;
+using NFAReferenceNode = BasicNFAReferenceNode<char>;
+using NFAReferenceUNode = BasicNFAReferenceNode<wchar_t>;
+
+}  // namespace fcfw
