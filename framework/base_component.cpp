@@ -4,6 +4,7 @@
 
 #include "framework/discovery_document.h"
 #include "framework/messages.h"
+#include "framework/versions.h"
 
 namespace fcfw {
 
@@ -42,6 +43,10 @@ int CBaseCmp::FindReference(const std::wstring& id) {
 }
 
 int CBaseCmp::EvaluateActions() const { return SummariseActions(discovery_data_.devices); }
+
+int CBaseCmp::CompareVersions(const std::wstring& a, const std::wstring& b) const {
+  return fcfw::CompareVersions(a, b);
+}
 
 int SummariseActions(const std::vector<DeviceEntry>& devices) {
   int flags = 0;

@@ -73,6 +73,8 @@ class CBaseCmp {
 
   // Summary of every firmware item's action over the device list.
   int EvaluateActions() const;
+  // -1, 0 or 1 as version a is lower than, equal to or higher than version b.
+  int CompareVersions(const std::wstring& a, const std::wstring& b) const;
   std::size_t DeviceCount() const { return discovery_data_.devices.size(); }
 
   CLog& Log() { return log_; }

@@ -2,14 +2,22 @@
 
 #include "components/emulex/emulex_kit.h"
 #include "components/emulex/flash_result.h"
+#include "components/emulex/port_devices.h"
+#include "components/emulex/query_report.h"
 #include "framework/command.h"
+#include "framework/text.h"
 
 namespace EmulexComp {
 
 bool CComponent::Discover() {
   if (Prepare() != 0) return false;
-  const std::string report = fcfw::RunCommand(kit::kQueryCommand);
-  (void)report;  // Reading the query report into devices is not part of this build yet.
+  for (const PortReport& port : ParseQueryReport(fcfw::RunCommand(kit::kQueryCommand))) {
+    const std::wstring id = fcfw::Widen(DeviceIdentifier(port));
+    const int index = FindReference(id);
+    if (index < 0) continue;
+    discovery_data_.devices.push_back(
+        MakeDeviceEntry(port, id, catalogue_.entries[static_cast<std::size_t>(index)]));
+  }
   return true;
 }
 

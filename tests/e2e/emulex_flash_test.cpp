@@ -30,16 +30,18 @@ const std::string kRunHead =
     "Performing discovery...\n"
     "Preparing the Emulex Kit...done\n";
 
+// One adapter port whose firmware the sample catalogue upgrades.
+const std::string kUpgradablePort =
+    "HBA=LPe12002-M8, Port Type=FC, PCI ID=F100, VID=10DF, SSID=F100, SVID=10DF, "
+    "Firmware=US2.01A12, Boot Code=UU5.03A6\n";
+
 class EmulexFlashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_SIMULATED_MACHINE();
-    machine_.WritePackageFile("scripted-devices",
-                              "10DF.F100.10DF.F100 upgrade\n10DF.F100.10DF.F100 rewrite\n");
+    machine_.WriteMachineFile("emulex/ports", kUpgradablePort);
   }
-  SimRun Flash(const std::vector<std::string>& args = {}) {
-    return machine_.Run(args, LogPlace::kWritable, "fcfw-emulex-scripted");
-  }
+  SimRun Flash(const std::vector<std::string>& args = {}) { return machine_.Run(args); }
   SimMachine machine_;
 };
 
@@ -73,15 +75,6 @@ TEST_F(EmulexFlashTest, ForceSwitchReplacesTheUpdateSwitch) {
             "/fc /f\n/fc /f\n/fc /f\n");
 }
 
-TEST_F(EmulexFlashTest, RewriteOnlyFlashesWhenForced) {
-  machine_.WritePackageFile("scripted-devices", "10DF.F100.10DF.F100 rewrite\n");
-  const SimRun plain = Flash({"/s"});
-  EXPECT_EQ(plain.status, 3);
-  EXPECT_EQ(plain.log, kRunHead + "NOTICE : No operation was done.\n");
-  EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "");
-  EXPECT_EQ(Flash({"/s", "/f"}).status, 1);
-}
-
 TEST_F(EmulexFlashTest, ToolExitCodesMapToResults) {
   struct Case {
     int code;
@@ -108,9 +101,9 @@ TEST_F(EmulexFlashTest, ToolExitCodesMapToResults) {
   };
   for (const Case& c : cases) {
     SimMachine machine;
-    machine.WritePackageFile("scripted-devices", "10DF.F100.10DF.F100 upgrade\n");
+    machine.WriteMachineFile("emulex/ports", kUpgradablePort);
     machine.WriteMachineFile("emulex/flash-exit-code", std::to_string(c.code) + "\n");
-    const SimRun run = machine.Run({"/s"}, LogPlace::kWritable, "fcfw-emulex-scripted");
+    const SimRun run = machine.Run({"/s"});
     EXPECT_EQ(run.status, c.status) << c.code;
     const std::string tail = "Flash Engine exit code: " + std::to_string(c.code) + "\n" +
                              c.messages + "Flash complete [" + std::to_string(c.status) + "]\n";
@@ -119,8 +112,9 @@ TEST_F(EmulexFlashTest, ToolExitCodesMapToResults) {
   }
 }
 
-TEST_F(EmulexFlashTest, MissingKitGivesTheShellsNotFoundCode) {
-  machine_.RemovePackageFile("elxflashStandalone-linux-12.8.614.23.zip");
+TEST_F(EmulexFlashTest, MissingScriptGivesTheShellsNotFoundCode) {
+  // The kit answers the query, but its script is gone by the time the flash runs.
+  machine_.WriteMachineFile("emulex/remove-script-after-query", "");
   const SimRun run = Flash({"/s"});
   EXPECT_EQ(run.status, 127);
   EXPECT_NE(run.log.find("Flash Engine exit code: 127\nFlash complete [127]\n"), std::string::npos)

@@ -3,12 +3,14 @@
 # adapters are described under /var/lib/fcfw-sim/emulex:
 #   ports            what a query (/q) prints: one line per adapter port
 #   flash-exit-code  the code a flash run ends with (0 when absent)
+#   remove-script-after-query   when present, a query deletes this script after answering
 # A flash run appends its switches to flash-calls, one line per run.
 state=/var/lib/fcfw-sim/emulex
 
 for arg in "$@"; do
   if [ "$arg" = /q ]; then
     [ -f "$state/ports" ] && cat "$state/ports"
+    [ -f "$state/remove-script-after-query" ] && rm -f "$0"
     exit 0
   fi
 done

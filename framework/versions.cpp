@@ -1,0 +1,63 @@
+#include "framework/versions.h"
+
+#include <cwchar>
+
+#include "framework/discovery_data.h"
+#include "regex/pattern.h"
+
+namespace fcfw {
+namespace {
+
+bool IsNumeric(const std::wstring& part) { return UPattern::matchesWhole(L"\\d+", part, 0); }
+
+// Compares two texts of decimal digits by their exact value: leading zeros do not count, and
+// no value is too large.
+int CompareNumbers(const std::wstring& a, const std::wstring& b) {
+  const std::size_t a_start = std::min(a.find_first_not_of(L'0'), a.size());
+  const std::size_t b_start = std::min(b.find_first_not_of(L'0'), b.size());
+  const std::size_t a_digits = a.size() - a_start;
+  const std::size_t b_digits = b.size() - b_start;
+  if (a_digits != b_digits) return a_digits < b_digits ? -1 : 1;
+  const int order = a.compare(a_start, a_digits, b, b_start, b_digits);
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+int CompareTexts(const std::wstring& a, const std::wstring& b) {
+  const int order = std::wcscmp(a.c_str(), b.c_str());
+  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+std::vector<std::wstring> SplitVersion(const std::wstring& text, wchar_t separator) {
+  std::vector<std::wstring> parts;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(separator); at != std::wstring::npos;
+       at = text.find(separator, start)) {
+    parts.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  if (start < text.size()) parts.push_back(text.substr(start));
+  return parts;
+}
+
+int CompareVersions(const std::wstring& a, const std::wstring& b) {
+  const std::vector<std::wstring> a_parts = SplitVersion(a, L'.');
+  const std::vector<std::wstring> b_parts = SplitVersion(b, L'.');
+  for (std::size_t i = 0;; ++i) {
+    if (i == a_parts.size()) return a_parts.size() < b_parts.size() ? -1 : 0;
+    if (i == b_parts.size()) return 1;
+    const bool numeric = IsNumeric(a_parts[i]) && IsNumeric(b_parts[i]);
+    const int order =
+        numeric ? CompareNumbers(a_parts[i], b_parts[i]) : CompareTexts(a_parts[i], b_parts[i]);
+    if (order != 0) return order;
+  }
+}
+
+std::wstring ActionFor(int comparison) {
+  if (comparison > 0) return kActionUpgrade;
+  if (comparison < 0) return kActionDowngrade;
+  return kActionRewrite;
+}
+
+}  // namespace fcfw

@@ -1,0 +1,73 @@
+#include "framework/versions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fcfw {
+namespace {
+
+TEST(SplitVersionTest, Parts) {
+  struct Case {
+    std::wstring text;
+    std::vector<std::wstring> parts;
+  } const cases[] = {
+      {L"", {}},
+      {L"5", {L"5"}},
+      {L"1.2.3", {L"1", L"2", L"3"}},
+      {L"1..2", {L"1", L"", L"2"}},
+      {L".1", {L"", L"1"}},
+      {L"1.2.", {L"1", L"2"}},
+      {L".", {L""}},
+      {L"..", {L"", L""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitVersion(c.text, L'.'), c.parts) << c.text;
+  EXPECT_EQ(SplitVersion(L"2.01a12", L'a'), (std::vector<std::wstring>{L"2.01", L"12"}));
+}
+
+TEST(CompareVersionsTest, ComparisonsAndTheirActions) {
+  struct Case {
+    std::wstring a;
+    std::wstring b;
+    int result;
+  } const cases[] = {
+      {L"5.0.1", L"5.0.1", 0},
+      {L"5.0.2", L"5.0.10", -1},
+      {L"6", L"5.9.9", 1},
+      {L"1.10", L"1.9", 1},
+      {L"1.02", L"1.2", 0},
+      {L"1.2", L"1.2.0", -1},  // a strict prefix is lower, even with zero parts after it
+      {L"1.2.0", L"1.2", 1},
+      {L"2.0a", L"2.0b", -1},
+      {L"10", L"9a", -1},  // numeric against text compares as text
+      {L"9a", L"10", 1},
+      {L"", L"", 0},
+      {L"", L"1", -1},
+      {L"1", L"", 1},
+      {L"1.a", L"1.B", 1},  // case matters: 'a' is above 'B'
+      {L"1..2", L"1..2", 0},
+      {L"1..3", L"1..2", 1},
+      {L"11.2.254.12", L"11.2.156.27", 1},
+      // Numbers of any size compare by value; leading zeros do not count.
+      {L"99999999999", L"4294967296", 1},
+      {L"4294967296", L"99999999999", -1},
+      {L"2147483648", L"2147483647", 1},
+      {L"00000000000000000000007", L"7", 0},
+      {L"1.000000000000000000001", L"1.1", 0},
+      {L"18446744073709551617", L"18446744073709551616", 1},
+      {L"0", L"00", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(CompareVersionsTest, ActionFollowsTheComparison) {
+  EXPECT_EQ(ActionFor(CompareVersions(L"2.0", L"1.9")), L"upgrade");
+  EXPECT_EQ(ActionFor(CompareVersions(L"2.0", L"2.0")), L"rewrite");
+  EXPECT_EQ(ActionFor(CompareVersions(L"1.9", L"2.0")), L"downgrade");
+}
+
+}  // namespace
+}  // namespace fcfw
