@@ -50,8 +50,8 @@ TEST(QueryReportTest, LinesThatDoNotMatchAreSkipped) {
       "",
       "ERROR",
       "HBA=LPe12000, PCI ID=F100, VID=10DF, SSID=F100, Firmware=US2.01A12, Boot Code=UU5.03A6",
-      "HBA=LPe12000, PCI ID=F100, VID=10DF, SVID=10DF, SSID=F100, Firmware=US2.01A12, "
-      "Boot Code=UU5.03A6",
+      ("HBA=LPe12000, PCI ID=F100, VID=10DF, SVID=10DF, SSID=F100, Firmware=US2.01A12, "
+       "Boot Code=UU5.03A6"),
       "PCI ID=F100, VID=10DF, SSID=F100, SVID=10DF, Firmware=US2.01A12, Boot Code=UU5.03A6",
       "HBA=X, PCI ID=F1000, VID=10DF, SSID=F100, SVID=10DF, Firmware=1, Boot Code=2",
       "HBA=X, PCI ID=F100, VID=10DF, SSID=F100, SVID=10DF, Firmware=1, Boot Code=",
