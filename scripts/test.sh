@@ -16,4 +16,4 @@ echo "== Regex fuzzer (build-fuzz/, clang)"
 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DFCFW_BUILD_TESTS=OFF -DFCFW_BUILD_FUZZERS=ON
-ctest --test-dir build-fuzz --output-on-failure -R fuzz
+ctest --test-dir build-fuzz --output-on-failure --no-tests=error -R fuzz
