@@ -187,7 +187,8 @@ template <class Ch>
 bool PatternCompiler<Ch>::enterNesting() {
   if (++nesting_ <= kMaxNesting) return true;
   --nesting_;
-  reportSyntaxError();
+  if (!nestingExceeded_) reportSyntaxError();
+  nestingExceeded_ = true;
   return false;
 }
 
@@ -383,7 +384,7 @@ typename PatternCompiler<Ch>::Chain PatternCompiler<Ch>::parseSequence(bool inPa
     if (c == '(') {
       std::optional<Chain> group = parseGroup();
       if (!group) {
-        reportSyntaxError();
+        if (!nestingExceeded_) reportSyntaxError();
         break;
       }
       sequence.append(*group);
@@ -807,7 +808,7 @@ CharSet PatternCompiler<Ch>::parseClass() {
     read();
     negated = true;
   }
-  for (;;) {
+  while (!nestingExceeded_) {
     if (atEnd()) {
       reportSyntaxError();  // unterminated class
       break;

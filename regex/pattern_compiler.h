@@ -93,6 +93,7 @@ class PatternCompiler {
   static constexpr int kMaxNesting = 400;
   BasicPattern<Ch>& p_;
   int nesting_ = 0;
+  bool nestingExceeded_ = false;  // stops every level at once, with a single report
 };
 
 }  // namespace fcfw

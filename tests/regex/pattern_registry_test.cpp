@@ -1,0 +1,101 @@
+// Named patterns ({name}) and the compiled-pattern cache.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "regex/pattern.h"
+#include "regex_test_support.h"
+
+namespace fcfw {
+namespace {
+
+using regex_test::capturedStderr;
+using regex_test::report;
+
+TEST(NamedPatterns, ExpandWhereTheNameStands) {
+  ASSERT_TRUE(Pattern::registerPattern("num", "\\d+", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{num}-{num}", "12-345", 0));
+  EXPECT_FALSE(Pattern::matchesWhole("{num}-{num}", "12-", 0));
+}
+
+TEST(NamedPatterns, GroupsContinueTheOuterNumbering) {
+  ASSERT_TRUE(Pattern::registerPattern("pair", "(\\d)(\\d)", 0));
+  auto pattern = Pattern::compile("(x){pair}(y)", 0);
+  ASSERT_NE(pattern, nullptr);
+  EXPECT_EQ(pattern->groupCount(), 5);
+  auto matcher = pattern->newMatcher("x12y");
+  ASSERT_TRUE(matcher->matchWhole());
+  EXPECT_EQ(matcher->groupTexts(false), (std::vector<std::string>{"x", "1", "2", "y"}));
+}
+
+TEST(NamedPatterns, UseTheirRegisteredFlags) {
+  ASSERT_TRUE(Pattern::registerPattern("abc_ci", "abc", FLAG_IGNORE_CASE));
+  EXPECT_TRUE(Pattern::matchesWhole("{abc_ci}d", "ABCd", 0));
+  EXPECT_FALSE(Pattern::matchesWhole("{abc_ci}d", "ABCD", 0));
+}
+
+TEST(NamedPatterns, AQuantifierRepeatsTheWholeExpansion) {
+  ASSERT_TRUE(Pattern::registerPattern("ab", "ab", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{ab}+", "abab", 0));
+  EXPECT_FALSE(Pattern::matchesWhole("{ab}+", "aba", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("x{ab}*y", "xy", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("x{ab}*y", "xababy", 0));
+  EXPECT_FALSE(Pattern::matchesWhole("{ab}{2}", "ab", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{ab}{2}", "abab", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{ab}*?b", "ababb", 0));
+  ASSERT_TRUE(Pattern::registerPattern("either", "a|b", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{either}+c", "abbac", 0));
+}
+
+TEST(NamedPatterns, ABadPatternIsNotRegistered) {
+  capturedStderr([] { EXPECT_FALSE(Pattern::registerPattern("broken", "(", 0)); });
+  EXPECT_EQ(capturedStderr([] { EXPECT_EQ(Pattern::compile("{broken}", 0), nullptr); }),
+            report("{broken}", 7, true));
+}
+
+TEST(NamedPatterns, ALaterRegistrationReplacesTheEarlier) {
+  ASSERT_TRUE(Pattern::registerPattern("word", "a", 0));
+  ASSERT_TRUE(Pattern::registerPattern("word", "b", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{word}", "b", 0));
+  EXPECT_FALSE(Pattern::matchesWhole("{word}", "a", 0));
+}
+
+TEST(NamedPatterns, VariantsHaveSeparateRegistries) {
+  ASSERT_TRUE(UPattern::registerPattern(L"wideonly", L"w", 0));
+  EXPECT_TRUE(UPattern::matchesWhole(L"{wideonly}", L"w", 0));
+  capturedStderr([] { EXPECT_EQ(Pattern::compile("{wideonly}", 0), nullptr); });
+}
+
+TEST(NamedPatterns, ExpansionThatNamesItselfFailsInsteadOfRecursingForever) {
+  ASSERT_TRUE(Pattern::registerPattern("loopA", "x", 0));
+  ASSERT_TRUE(Pattern::registerPattern("loopB", "{loopA}", 0));
+  ASSERT_TRUE(Pattern::registerPattern("loopA", "{loopB}", 0));
+  const std::string reports =
+      capturedStderr([] { EXPECT_EQ(Pattern::compile("{loopA}", 0), nullptr); });
+  EXPECT_NE(reports.find("Syntax Error near here."), std::string::npos);
+}
+
+TEST(PatternCache, ReturnsTheSamePatternForTheSameText) {
+  Pattern* first = Pattern::compileCached("c+", 0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Pattern::compileCached("c+", 0), first);
+  // The text alone is the key: other flags still give the cached pattern.
+  EXPECT_EQ(Pattern::compileCached("c+", FLAG_IGNORE_CASE), first);
+  EXPECT_TRUE(first->matchesWhole("ccc"));
+  Pattern::clearCache();
+  Pattern* again = Pattern::compileCached("c+", FLAG_IGNORE_CASE);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->matchesWhole("CC"));
+  Pattern::clearCache();
+}
+
+TEST(PatternCache, CachesAFailedCompileAsNull) {
+  EXPECT_NE(capturedStderr([] { EXPECT_EQ(Pattern::compileCached("[", 0), nullptr); }), "");
+  EXPECT_EQ(capturedStderr([] { EXPECT_EQ(Pattern::compileCached("[", 0), nullptr); }), "");
+  UPattern::clearCache();
+  Pattern::clearCache();
+}
+
+}  // namespace
+}  // namespace fcfw

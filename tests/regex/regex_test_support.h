@@ -1,0 +1,32 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace fcfw::regex_test {
+
+// Byte-wise widening: every test text is ASCII or Latin-1, so both variants see the same codes.
+inline std::wstring widen(const std::string& text) {
+  std::wstring wide;
+  for (char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+  return wide;
+}
+
+// What action writes to standard error.
+inline std::string capturedStderr(const std::function<void()>& action) {
+  testing::internal::CaptureStderr();
+  action();
+  return testing::internal::GetCapturedStderr();
+}
+
+// A syntax error report as the compiler writes it: caretColumn is the column under the last
+// character read (at least 1 space before the caret).
+inline std::string report(const std::string& pattern, int caretColumn, bool meta) {
+  return pattern + "\n" + std::string(static_cast<size_t>(caretColumn < 1 ? 1 : caretColumn), ' ') +
+         "^\n" +
+         (meta ? "Syntax Error near here. Possible unescaped meta character.\n"
+               : "Syntax Error near here. \n");
+}
+
+}  // namespace fcfw::regex_test
