@@ -7,9 +7,9 @@
 namespace fcfw {
 
 template <class Ch>
-BasicMatcher<Ch>::BasicMatcher(const BasicPattern<Ch>* pattern, Text subject)
+BasicMatcher<Ch>::BasicMatcher(const BasicPattern<Ch>* pattern, const Text& subject)
     : pattern_(pattern),
-      subject_(std::move(subject)),
+      subject_(subject),
       groupCount_(pattern->groupCount()),
       nonCapturingCount_(-pattern->nonCapturingCount()) {
   state_.resize(-nonCapturingCount_, groupCount_);  // every group starts and ends at 0
@@ -95,8 +95,8 @@ std::vector<typename BasicMatcher<Ch>::Text> BasicMatcher<Ch>::groupTexts(bool i
 }
 
 template <class Ch>
-void BasicMatcher<Ch>::setSubject(Text subject) {
-  subject_ = std::move(subject);
+void BasicMatcher<Ch>::setSubject(const Text& subject) {
+  subject_.assign(subject);
   reset();
 }
 

@@ -18,7 +18,7 @@ class BasicMatcher {
   using Text = std::basic_string<Ch>;
 
   // A matcher over a copy of subject; the pattern is borrowed.
-  BasicMatcher(const BasicPattern<Ch>* pattern, Text subject);
+  BasicMatcher(const BasicPattern<Ch>* pattern, const Text& subject);
 
   // Whether the whole subject matches; ends any search in progress.
   bool matchWhole();
@@ -39,8 +39,8 @@ class BasicMatcher {
   // groupText of groups 1 .. groupCount-1, preceded by group 0 when includeWhole.
   std::vector<Text> groupTexts(bool includeWhole) const;
 
-  // Replaces the subject and resets.
-  void setSubject(Text subject);
+  // Replaces the subject (reusing the matcher's storage) and resets.
+  void setSubject(const Text& subject);
   Text subject() const { return subject_; }
   // Forgets the previous match; the next findNext searches from the start.
   void reset();
