@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kMaxSubject = 24;
+constexpr size_t kMaxSubject = 20;
 
 template <class Ch>
 std::basic_string<Ch> textOf(const uint8_t* data, size_t size) {
@@ -46,7 +46,9 @@ void exercise(const std::basic_string<Ch>& patternText, const std::basic_string<
   for (int i = 0; i < 64 && matcher->findNext(); ++i) matcher->expandTemplate(replacement);
   matcher->findNext();
   matcher->findAll();
-  matcher->setSubject(subject + subject);
+  // Another subject of the same length: a longer one would let patterns with exponential
+  // backtracking (such as "(.+)*" before a literal that never comes) run for hours.
+  matcher->setSubject(std::basic_string<Ch>(subject.rbegin(), subject.rend()));
   matcher->findNext();
   matcher->reset();
   matcher->findNext();
