@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <memory>
 
 #include "framework/text.h"
 #include "framework/xml_library.h"
@@ -15,11 +14,6 @@ namespace {
 // Network access off; no entity substitution and no external DTD (neither option is set);
 // malformed input is reported by the result, not on the console.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-struct XmlCharFreer {
-  void operator()(xmlChar* text) const { xmlFree(text); }
-};
-using XmlText = std::unique_ptr<xmlChar, XmlCharFreer>;
 
 bool IsElementNamed(const xmlNode* node, const char* name) {
   return node->type == XML_ELEMENT_NODE &&
@@ -37,13 +31,24 @@ std::wstring CdataText(const xmlNode* element) {
   return WidenXml(first->content);
 }
 
+// The text of an attribute. Entity references are left out rather than expanded: the
+// catalogue's own entity definitions never reach a value (character references and the
+// predefined entities are already plain text here).
+std::wstring AttributeText(const xmlAttr* attribute) {
+  std::wstring text;
+  for (const xmlNode* part = attribute->children; part != nullptr; part = part->next) {
+    if (part->type == XML_TEXT_NODE) text += WidenXml(part->content);
+  }
+  return text;
+}
+
 // The `value` attribute of element, empty when it has none.
 std::wstring ValueAttribute(const xmlNode* element) {
   for (const xmlAttr* attribute = element->properties; attribute != nullptr;
        attribute = attribute->next) {
-    if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "value") != 0) continue;
-    XmlText text(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(attribute)));
-    return WidenXml(text.get());
+    if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "value") == 0) {
+      return AttributeText(attribute);
+    }
   }
   return std::wstring();
 }

@@ -102,16 +102,41 @@ TEST(CatalogueTest, ValuesAreTakenByteForByte) {
 }
 
 TEST(CatalogueTest, EntitiesAreNotExpandedAndNothingIsFetched) {
-  const std::string xml =
-      "<?xml version=\"1.0\"?>\n"
-      "<!DOCTYPE vantor_fchba_reference SYSTEM \"http://192.0.2.1/never.dtd\" "
-      "[<!ENTITY secret SYSTEM \"file:///etc/hostname\">]>\n"
-      "<vantor_fchba_reference><devices><device><model value=\"x\"/></device></devices>"
-      "<discovery_app_path>&secret;</discovery_app_path></vantor_fchba_reference>";
-  ReferenceCatalogue catalogue;
-  ASSERT_TRUE(catalogue.LoadFromText(xml));
-  EXPECT_EQ(catalogue.discovery_app_path, L"");
-  ASSERT_EQ(catalogue.entries.size(), 1u);
+  fcfw::testing::TempDir dir;
+  fcfw::testing::WriteFile(dir.File("outside.dtd"),
+                           "<!ENTITY outside \"from the DTD\">\n"
+                           "<!ATTLIST model value CDATA \"from the DTD\">\n");
+  fcfw::testing::WriteFile(dir.File("secret"), "from a file");
+  struct Case {
+    const char* name;
+    std::string doctype;
+    std::string model;  // the model element
+    std::wstring value;
+  } const cases[] = {
+      {"internal entity in a value", "[<!ENTITY inner \"expanded\">]",
+       "<model value=\"a&inner;b\"/>", L"ab"},
+      {"nested internal entities", "[<!ENTITY one \"1\"><!ENTITY two \"&one;&one;\">]",
+       "<model value=\"&two;\"/>", L""},
+      {"external entity in content", "[<!ENTITY secret SYSTEM \"" + dir.File("secret") + "\">]",
+       "<model value=\"x\">&secret;</model><discovery_app_path>&secret;</discovery_app_path>",
+       L"x"},
+      {"external DTD is not loaded", "SYSTEM \"" + dir.File("outside.dtd") + "\"", "<model/>", L""},
+      {"nothing is fetched from the network", "SYSTEM \"http://192.0.2.1/never.dtd\"",
+       "<model value=\"x\"/>", L"x"},
+      {"character references are plain text", "", "<model value=\"&#65;&amp;&#x42;\"/>", L"A&B"},
+  };
+  for (const Case& c : cases) {
+    const std::string doctype =
+        c.doctype.empty() ? "" : "<!DOCTYPE vantor_fchba_reference " + c.doctype + ">\n";
+    ReferenceCatalogue catalogue;
+    ASSERT_TRUE(catalogue.LoadFromText("<?xml version=\"1.0\"?>\n" + doctype +
+                                       "<vantor_fchba_reference><devices><device>" + c.model +
+                                       "</device></devices></vantor_fchba_reference>"))
+        << c.name;
+    ASSERT_EQ(catalogue.entries.size(), 1u) << c.name;
+    EXPECT_EQ(catalogue.entries[0].model, c.value) << c.name;
+    EXPECT_EQ(catalogue.discovery_app_path, L"") << c.name;
+  }
 }
 
 TEST(CatalogueTest, LoadReferencesFromFile) {
