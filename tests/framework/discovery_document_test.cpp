@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "framework/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace fcfw {
@@ -90,6 +91,33 @@ TEST(DiscoveryDocumentTest, AttributeValuesAreEscaped) {
   EXPECT_NE(document.find("<type value=\"A&amp;B &quot;quoted&quot; &lt;x&gt;\"/>"),
             std::string::npos)
       << document;
+}
+
+TEST(DiscoveryDocumentTest, TextOutsideAsciiIsKeptWhole) {
+  struct Case {
+    const char* name;
+    std::wstring value;
+    const char* attribute;
+  } const cases[] = {
+      {"catalogue text in UTF-8, widened byte by byte", WidenBytes("caf\xc3\xa9 ok"),
+       "caf&#xE9; ok"},
+      {"a byte above 0x7F from a tool", Widen("2.01\xe9 x"), "2.01&#xE9; x"},
+      {"such a byte at the end", Widen("x\xe9"), "x&#xE9;"},
+      {"a sequence cut short", WidenBytes("\xe2\x82z"), "&#xE2;&#x82;z"},
+      {"an overlong form", WidenBytes("\xc0\xafz"), "&#xC0;&#xAF;z"},
+      {"four-byte UTF-8", WidenBytes("\xf0\x9f\x98\x80!"), "&#x1F600;!"},
+  };
+  for (const Case& c : cases) {
+    DiscoveryData data;
+    data.alt_name = c.value;
+    ::testing::internal::CaptureStderr();
+    const std::string document = RenderDiscoveryDocument(data);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+    EXPECT_NE(document.find(std::string("<alt_name value=\"") + c.attribute + "\"/>"),
+              std::string::npos)
+        << c.name << "\n"
+        << document;
+  }
 }
 
 TEST(DiscoveryDocumentTest, SaveWritesAndReplacesTheFile) {
