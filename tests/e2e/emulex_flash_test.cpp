@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/sim_machine.h"
+#include "tests/support/expected_output.h"
 
 namespace fcfw::testing {
 namespace {
@@ -20,15 +21,8 @@ const std::string kToolOutput =
     "elxflash: updating the firmware of every adapter port (/fc /update)\n"
     "elxflash: adapter reset pending\n"
     "elxflash: trace written to descriptor 3\n";
-const std::string kCnaAdvice =
-    "For ZQ771VR or WX9200J CNAs, please use the \"Firmware image for offline update\" "
-    "(OneConnect ISO) tool available on https://www.broadcom.com/support/download-search\n";
-
-const std::string kRunHead =
-    "---------------------------------------------------\n"
-    "Loading references...done.\n"
-    "Performing discovery...\n"
-    "Preparing the Emulex Kit...done\n";
+const std::string& kCnaAdvice = kExpectedCnaAdvice;
+const std::string& kRunHead = kExpectedEmulexRunHead;
 
 // One adapter port whose firmware the sample catalogue upgrades.
 const std::string kUpgradablePort =

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/component_paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace fcfw {
@@ -54,13 +55,7 @@ class ScriptedComponent : public CBaseCmp {
 
 class ComponentTest : public ::testing::Test {
  protected:
-  ComponentPaths Paths() const {
-    ComponentPaths paths;
-    paths.log_directory = dir_.File("qrv");
-    paths.log_file = dir_.File("qrv/Component.log");
-    paths.reference_catalogue = dir_.File("reference.xml");
-    return paths;
-  }
+  ComponentPaths Paths() const { return fcfw::testing::PathsIn(dir_); }
   std::string LogText() const { return ReadFile(dir_.File("qrv/Component.log")); }
 
   TempDir dir_;
@@ -224,10 +219,7 @@ TEST_F(ComponentTest, RunFlowDecidesBetweenNoticeAndFlash) {
   };
   for (const RunCase& c : cases) {
     TempDir dir;
-    ComponentPaths paths;
-    paths.log_directory = dir.File("qrv");
-    paths.log_file = dir.File("qrv/Component.log");
-    paths.reference_catalogue = dir.File("reference.xml");
+    const ComponentPaths paths = fcfw::testing::PathsIn(dir);
     WriteFile(paths.reference_catalogue, kCatalogue);
     ScriptedComponent component(paths);
     component.devices = c.devices;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "framework/text.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fcfw {
@@ -11,15 +12,7 @@ namespace {
 
 using fcfw::testing::ReadFile;
 
-const char* const kEmptyDocument =
-    "<?xml version=\"1.0\"?>\n"
-    "<zk_rom_discovery version=\"2.0.0.0\">\n"
-    "  <type value=\"\"/>\n"
-    "  <alt_name value=\"\"/>\n"
-    "  <version value=\"\"/>\n"
-    "  <takes_effect value=\"\"/>\n"
-    "  <devices/>\n"
-    "</zk_rom_discovery>\n";
+const std::string& kEmptyDocument = fcfw::testing::kExpectedEmptyDocument;
 
 FirmwareItem Item(const wchar_t* type, const wchar_t* action) {
   return FirmwareItem{type, L"", L"2.02A0", L"2.01A12", action, L"120", L"", L"no"};

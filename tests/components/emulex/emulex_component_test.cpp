@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/component_paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace EmulexComp {
@@ -9,13 +10,7 @@ namespace {
 
 class EmulexComponentTest : public ::testing::Test {
  protected:
-  fcfw::ComponentPaths Paths() const {
-    fcfw::ComponentPaths paths;
-    paths.log_directory = dir_.File("qrv");
-    paths.log_file = dir_.File("qrv/Component.log");
-    paths.reference_catalogue = dir_.File("reference.xml");
-    return paths;
-  }
+  fcfw::ComponentPaths Paths() const { return fcfw::testing::PathsIn(dir_); }
   fcfw::testing::TempDir dir_;
 };
 

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/expected_output.h"
+
 namespace EmulexComp {
 namespace {
-
-const std::string kCnaAdvicePrefix =
-    "For ZQ771VR or WX9200J CNAs, please use the \"Firmware image for offline update\" "
-    "(OneConnect ISO) tool available on ";
 
 std::vector<std::string> Messages(const FlashResult& outcome) {
   return std::vector<std::string>(outcome.messages.begin(), outcome.messages.end());
@@ -40,8 +38,7 @@ TEST(FlashResultTest, CodesWithTheirOwnMessages) {
     ASSERT_EQ(messages.size(), c.cna_advice ? 2u : 1u) << c.code;
     EXPECT_EQ(messages[0], c.first_message) << c.code;
     if (c.cna_advice) {
-      EXPECT_EQ(messages[1].rfind(kCnaAdvicePrefix, 0), 0u) << messages[1];
-      EXPECT_EQ(messages[1].back(), '\n');
+      EXPECT_EQ(messages[1], fcfw::testing::kExpectedCnaAdvice) << c.code;
     }
   }
 }

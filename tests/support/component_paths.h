@@ -1,0 +1,17 @@
+#pragma once
+#include "framework/base_component.h"
+#include "tests/support/temp_dir.h"
+
+namespace fcfw::testing {
+
+// Places for a component under test inside dir: the log under dir/qrv, the catalogue at
+// dir/reference.xml.
+inline ComponentPaths PathsIn(const TempDir& dir) {
+  ComponentPaths paths;
+  paths.log_directory = dir.File("qrv");
+  paths.log_file = dir.File("qrv/Component.log");
+  paths.reference_catalogue = dir.File("reference.xml");
+  return paths;
+}
+
+}  // namespace fcfw::testing
