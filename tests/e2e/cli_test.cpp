@@ -2,10 +2,12 @@
 // the simulated machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/sim_machine.h"
+#include "tests/support/expected_output.h"
 
 namespace fcfw::testing {
 namespace {
@@ -18,24 +20,11 @@ const std::string kUsage =
     "    /s = Execute silently\n"
     "    /d [path] = Perform self-discovery and output to [path]\n";
 const std::string kParseError = "ERROR! : Failed to parse command line\n";
-const std::string kSeparator = "---------------------------------------------------\n";
 const std::string kUnwritable = "ERROR : Unable to write to log file\n";
-
+const std::string& kSeparator = kExpectedRunSeparator;
 // What a run with the sample package and a machine without adapters logs up to discovery.
-const std::string kRunHead = kSeparator +
-                             "Loading references...done.\n"
-                             "Performing discovery...\n"
-                             "Preparing the Emulex Kit...done\n";
-
-const std::string kEmptyDocument =
-    "<?xml version=\"1.0\"?>\n"
-    "<zk_rom_discovery version=\"2.0.0.0\">\n"
-    "  <type value=\"\"/>\n"
-    "  <alt_name value=\"\"/>\n"
-    "  <version value=\"\"/>\n"
-    "  <takes_effect value=\"\"/>\n"
-    "  <devices/>\n"
-    "</zk_rom_discovery>\n";
+const std::string& kRunHead = kExpectedEmulexRunHead;
+const std::string& kEmptyDocument = kExpectedEmptyDocument;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -76,6 +65,43 @@ TEST_F(CliTest, ArgumentsThatAreNotOptionsAreIgnored) {
     const SimRun run = machine_.Run(args);
     EXPECT_EQ(run.status, 3) << ::testing::PrintToString(args);
     EXPECT_EQ(run.out, kRunHead + "NOTICE : No operation was done.\n");
+  }
+}
+
+TEST_F(CliTest, OptionsTakeEffectInTheRun) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string log;
+    std::vector<std::string> documents;  // written into the package directory
+  } const cases[] = {
+      {"-s silences the console", {"-s"}, 3, "", kRunHead + kExpectedNoOperation, {}},
+      {"a later -d path replaces the earlier",
+       {"/d", "a.xml", "-d", "b.xml", "-s"},
+       3,
+       "",
+       kRunHead + "Generating self-discovery XML...done.\n",
+       {"b.xml"}},
+      {"/h after /d shows the usage and writes nothing",
+       {"/d", "doc.xml", "/h"},
+       3,
+       kUsage,
+       "",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SimMachine machine;
+    const SimRun run = machine.Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.log, c.log) << c.name;
+    for (const char* document : {"a.xml", "b.xml", "doc.xml"}) {
+      const bool expected =
+          std::find(c.documents.begin(), c.documents.end(), document) != c.documents.end();
+      EXPECT_EQ(machine.PackageFileExists(document), expected) << c.name << ": " << document;
+    }
   }
 }
 

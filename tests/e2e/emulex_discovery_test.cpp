@@ -6,18 +6,15 @@
 #include <vector>
 
 #include "tests/e2e/sim_machine.h"
+#include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fcfw::testing {
 namespace {
 
-const std::string kRunHead =
-    "---------------------------------------------------\n"
-    "Loading references...done.\n"
-    "Performing discovery...\n"
-    "Preparing the Emulex Kit...done\n";
-const std::string kNoOperation = "NOTICE : No operation was done.\n";
-const std::string kNoHardware = "ERROR! : No supported hardware was found.\n";
+const std::string& kRunHead = kExpectedEmulexRunHead;
+const std::string& kNoOperation = kExpectedNoOperation;
+const std::string& kNoHardware = kExpectedNoHardware;
 
 // One port line of the query report; the sample catalogue has LPe12002 at 2.02A0 / 5.12A1.
 std::string PortLine(const std::string& firmware, const std::string& boot_code) {
@@ -42,6 +39,36 @@ TEST_F(EmulexDiscoveryTest, DiscoveryDocumentOfTheServer) {
       machine_.PackageFile("discovery.xml"),
       ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/emulex-server-discovery.xml"));
   EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "");
+}
+
+TEST_F(EmulexDiscoveryTest, ReportedTextsReachTheDocument) {
+  struct Case {
+    const char* name;
+    std::string ports;
+    std::vector<std::string> lines;  // lines the document holds, in this order
+  } const cases[] = {
+      {"firmware and boot code too short to lose two characters",
+       PortLine("U", "B"),
+       {"        <active_version value=\"\"/>\n        <action value=\"upgrade\"/>\n",
+        "        <active_version value=\"\"/>\n        <action value=\"upgrade\"/>\n"}},
+      {"a byte above 0x7F in the reported firmware",
+       PortLine("US2.01\xe9 beta", "UU5.12A1"),
+       {"        <active_version value=\"2.01&#xE9; beta\"/>\n"}},
+  };
+  for (const Case& c : cases) {
+    SimMachine machine;
+    machine.WriteMachineFile("emulex/ports", c.ports);
+    const SimRun run = machine.Run({"/d", "doc.xml", "/s"});
+    EXPECT_EQ(run.status, 3) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    const std::string document = machine.PackageFile("doc.xml");
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      at = document.find(line, at);
+      ASSERT_NE(at, std::string::npos) << c.name << ": " << line << "\n" << document;
+      at += line.size();
+    }
+  }
 }
 
 TEST_F(EmulexDiscoveryTest, UpdateRunOfTheServerFlashesTheUpgrades) {

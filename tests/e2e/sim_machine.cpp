@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,8 +14,8 @@ namespace fs = std::filesystem;
 
 const std::string kHarness = std::string(FCFW_SOURCE_DIR) + "/sim/run-in-sim";
 
-// Runs argv without a shell, with standard input, output and error closed off; returns the
-// exit status or -1.
+// Runs argv without a shell and waits for it; returns its exit status, or -1 when it could
+// not be started or did not exit.
 int Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -59,6 +60,13 @@ bool SimMachine::Available() {
     return Spawn({kHarness, probe.path(), "--", "/bin/true"}) == 0;
   }();
   return available;
+}
+
+bool SimMachine::Required() {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr) return false;
+  const std::string value = ci;
+  return !value.empty() && value != "false" && value != "0";
 }
 
 void SimMachine::WriteMachineFile(const std::string& relative, const std::string& content) {

@@ -29,6 +29,9 @@ class SimMachine {
 
   // Whether the namespace can be made here; the result is probed once per process.
   static bool Available();
+  // Whether a machine without the namespace must fail the tests rather than skip them: under
+  // CI (the environment variable CI set, and not to "false" or "0").
+  static bool Required();
 
   // A file of the simulated hardware, seen by stand-in tools under /var/lib/fcfw-sim.
   void WriteMachineFile(const std::string& relative, const std::string& content);
@@ -54,10 +57,12 @@ class SimMachine {
 }  // namespace fcfw::testing
 
 // Skips the test where the namespace cannot be made, except under CI, where that fails it.
-#define REQUIRE_SIMULATED_MACHINE()                                                        \
-  do {                                                                                     \
-    if (!::fcfw::testing::SimMachine::Available()) {                                       \
-      if (std::getenv("CI") != nullptr) FAIL() << "cannot make a private mount namespace"; \
-      GTEST_SKIP() << "cannot make a private mount namespace here";                        \
-    }                                                                                      \
+#define REQUIRE_SIMULATED_MACHINE()                                 \
+  do {                                                              \
+    if (!::fcfw::testing::SimMachine::Available()) {                \
+      if (::fcfw::testing::SimMachine::Required()) {                \
+        FAIL() << "cannot make a private mount namespace";          \
+      }                                                             \
+      GTEST_SKIP() << "cannot make a private mount namespace here"; \
+    }                                                               \
   } while (0)
