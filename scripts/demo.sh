@@ -86,7 +86,8 @@ run /d discovery.xml
 banner "What it found: the firmware images of the adapters the catalogue knows"
 summarise_document "$work/package/discovery.xml"
 echo "(upgrade: the package's version is newer; rewrite: the same; downgrade: older."
-echo " An update run flashes when some image is an upgrade, or always with /f.)"
+echo " An update run flashes when some image is an upgrade, or always with /f. Adapters not"
+echo " listed are unknown to the package's catalogue, or their lines could not be read.)"
 banner "The discovery document, discovery.xml"
 cat "$work/package/discovery.xml"
 
