@@ -19,8 +19,9 @@ int FirstChars::singleCode() const {
 }
 
 template <class Ch>
-FirstChars FirstCharScan<Ch>::of(const BasicNFANode<Ch>* start) {
+FirstChars FirstCharScan<Ch>::of(const BasicNFANode<Ch>* start, size_t maxNodes) {
   FirstCharScan<Ch> scan;
+  scan.maxNodes_ = std::min(maxNodes, kMaxNodes);
   scan.follow(start);
   return scan.result_;
 }
@@ -28,12 +29,13 @@ FirstChars FirstCharScan<Ch>::of(const BasicNFANode<Ch>* start) {
 template <class Ch>
 void FirstCharScan<Ch>::follow(const BasicNFANode<Ch>* node) {
   if (result_.unknown()) return;
-  if (node == nullptr || visited_.size() >= kMaxNodes) {
+  if (node == nullptr || visitedCount_ >= maxNodes_) {
     addAnything();
     return;
   }
-  if (std::find(visited_.begin(), visited_.end(), node) != visited_.end()) return;
-  visited_.push_back(node);
+  const auto visitedEnd = visited_.begin() + static_cast<std::ptrdiff_t>(visitedCount_);
+  if (std::find(visited_.begin(), visitedEnd, node) != visitedEnd) return;
+  visited_[visitedCount_++] = node;
   node->addFirstChars(*this);
 }
 

@@ -34,8 +34,13 @@ class FirstChars {
 template <class Ch>
 class FirstCharScan {
  public:
-  // Collects the first characters of the graph that begins at start (null: empty tail).
-  static FirstChars of(const BasicNFANode<Ch>* start);
+  // Collects the first characters of the graph that begins at start (null: empty tail),
+  // giving up (unknown) past maxNodes nodes.
+  static constexpr size_t kMaxNodes = 64;
+  static FirstChars of(const BasicNFANode<Ch>* start, size_t maxNodes = kMaxNodes);
+  // The smaller walk for what may follow a repetition: one such walk is made per repetition
+  // node, so that a long pattern of optional atoms compiles in linear time.
+  static constexpr size_t kMaxFollowNodes = 16;
 
   // Continues the walk at node; a node already visited adds nothing new.
   void follow(const BasicNFANode<Ch>* node);
@@ -51,9 +56,10 @@ class FirstCharScan {
   void addAnything() { result_.setUnknown(); }
 
  private:
-  static constexpr size_t kMaxNodes = 256;
   FirstChars result_;
-  std::vector<const BasicNFANode<Ch>*> visited_;
+  size_t maxNodes_ = kMaxNodes;
+  std::array<const BasicNFANode<Ch>*, kMaxNodes> visited_{};
+  size_t visitedCount_ = 0;
 };
 
 }  // namespace fcfw

@@ -1,69 +1,114 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include <pthread.h>
+
+#include "regex/stack_limit.h"
 
 namespace fcfw {
 
 // Per-group integers indexed by group number, from the pattern's (negative or zero)
-// non-capturing count up to the group count - 1.
+// non-capturing count up to the group count - 1: a view into the match state's storage.
 class GroupArray {
  public:
-  void resize(int lowest, int count) {
-    offset_ = -lowest;
-    values_.assign(static_cast<size_t>(count - lowest), 0);
-  }
-  int& operator[](int gi) { return values_[static_cast<size_t>(gi + offset_)]; }
-  int operator[](int gi) const { return values_[static_cast<size_t>(gi + offset_)]; }
-  void fill(int value) { values_.assign(values_.size(), value); }
+  int& operator[](int gi) { return zero_[gi]; }
+  int operator[](int gi) const { return zero_[gi]; }
 
  private:
-  std::vector<int> values_;
-  int offset_ = 0;
+  friend struct MatchState;
+  int* zero_ = nullptr;  // the entry of group 0
 };
 
 // Everything a match changes; the nodes of a pattern only read the graph. One per matcher,
-// sized once, so a match attempt allocates nothing.
+// sized once, so a match attempt allocates nothing (savedGroups keeps its capacity).
 struct MatchState {
+  MatchState() = default;
+  MatchState(const MatchState&) = delete;
+  MatchState& operator=(const MatchState&) = delete;
+
   int mode = 0;  // MATCH_WHOLE or 0 (search)
   int groupCount = 0;
+  // starts, ends and loopCounts lie next to each other, so that clearing them is one fill.
   GroupArray starts, ends, loopCounts, loopStarts, possessiveMarks;
   int lastMatchEnd = 0;
 
-  // Recursion bound: set when an attempt would use more than kStackBudget bytes of stack below
-  // the frame that started it; every node then fails at once and the attempt is no match.
+  // Recursion bound: stackLimit is the lowest stack address the attempt may reach (see
+  // matchStackLimit). A node that finds itself below it sets aborted; every node then fails at
+  // once and the attempt counts as no match.
   bool aborted = false;
-  uintptr_t stackBase = 0;
-  static constexpr uintptr_t kStackBudget = 2u << 20;
+  uintptr_t stackLimit = 0;
 
+  // Group positions saved by constructs that undo the captures of a sub-match that succeeded
+  // when what follows it fails; used as a stack.
+  std::vector<int> savedGroups;
+
+  // Sizes the arrays for groups nonCapturingCount .. groupCountValue - 1, every entry 0.
   void resize(int nonCapturingCount, int groupCountValue) {
     groupCount = groupCountValue;
-    for (GroupArray* a : {&starts, &ends, &loopCounts, &loopStarts, &possessiveMarks}) {
-      a->resize(nonCapturingCount, groupCountValue);
+    perArray_ = static_cast<size_t>(groupCountValue - nonCapturingCount);
+    storage_.assign(5 * perArray_, 0);
+    GroupArray* arrays[] = {&starts, &ends, &loopCounts, &loopStarts, &possessiveMarks};
+    for (size_t i = 0; i < 5; ++i) {
+      arrays[i]->zero_ = storage_.data() + i * perArray_ + static_cast<size_t>(-nonCapturingCount);
     }
+    savedGroups.reserve(4 * perArray_);
   }
 
   // Before each match attempt and each new start position of a search.
   void clearGroups() {
     lastMatchEnd = 0;
-    starts.fill(-1);
-    ends.fill(-1);
-    loopCounts.fill(-1);
+    std::fill_n(storage_.data(), 3 * perArray_, -1);  // starts, ends, loopCounts
   }
 
-  // Marks the caller's frame as the base of the stack budget for the attempt it starts.
+  // Sets the recursion bound for the attempt that the caller starts.
   __attribute__((always_inline)) void beginAttempt() {
     aborted = false;
-    stackBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    savedGroups.clear();
+    const pthread_t self = pthread_self();
+    if (!floorKnown_ || !pthread_equal(floorThread_, self)) {
+      stackFloor_ = threadStackFloor();
+      floorThread_ = self;
+      floorKnown_ = true;
+    }
+    stackLimit =
+        matchStackLimit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), stackFloor_);
   }
 
   // True when the calling node must not recurse further (the attempt then counts as no match).
   __attribute__((always_inline)) bool outOfStack() {
-    if (aborted) return true;
-    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    uintptr_t used = stackBase > here ? stackBase - here : here - stackBase;
-    if (used > kStackBudget) aborted = true;
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLimit) aborted = true;
     return aborted;
   }
+
+  // Saves starts and ends of the groups gis; returns the mark to restore or drop them by.
+  size_t saveGroups(const std::vector<int>& gis) {
+    const size_t mark = savedGroups.size();
+    for (int gi : gis) {
+      savedGroups.push_back(starts[gi]);
+      savedGroups.push_back(ends[gi]);
+    }
+    return mark;
+  }
+  void restoreGroups(const std::vector<int>& gis, size_t mark) {
+    size_t at = mark;
+    for (int gi : gis) {
+      starts[gi] = savedGroups[at++];
+      ends[gi] = savedGroups[at++];
+    }
+    savedGroups.resize(mark);
+  }
+  void dropGroups(size_t mark) { savedGroups.resize(mark); }
+
+ private:
+  std::vector<int> storage_;
+  size_t perArray_ = 0;
+  // threadStackFloor of the thread that last started an attempt.
+  bool floorKnown_ = false;
+  pthread_t floorThread_{};
+  uintptr_t stackFloor_ = 0;
 };
 
 }  // namespace fcfw

@@ -1,5 +1,8 @@
 #include "regex/nfa_group_node.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 namespace fcfw {
 
 template <class Ch>
@@ -47,6 +50,127 @@ void BasicNFAGroupLoopNode<Ch>::addFirstChars(FirstCharScan<Ch>& scan) const {
 }
 
 template <class Ch>
+void BasicNFAGroupLoopNode<Ch>::addLinks(std::vector<const BasicNFANode<Ch>*>& links) const {
+  links.push_back(inner);
+  BasicNFANode<Ch>::addLinks(links);
+}
+
+template <class Ch>
+void BasicNFAGroupLoopNode<Ch>::prepare() {
+  innerGroups_ = groupsWithin<Ch>(inner, this);
+  follow_ = FirstCharScan<Ch>::of(this->next, FirstCharScan<Ch>::kMaxFollowNodes);
+  std::vector<const BasicNFANode<Ch>*> chars;
+  singleCharBody_ = inner->isGroupHead() && inner->groupIndex() == gi &&
+                    singleCharPath(inner->next, false, chars, 0);
+  if (!singleCharBody_) return;
+  for (const BasicNFANode<Ch>* node : chars) {
+    if (std::find(bodyChars_.begin(), bodyChars_.end(), node) == bodyChars_.end()) {
+      bodyChars_.push_back(node);
+    }
+  }
+  for (uint32_t code = 0; code < 256; ++code) {
+    bodyTable_[code] = std::any_of(bodyChars_.begin(), bodyChars_.end(), [code](auto* n) {
+      return n->acceptsChar(static_cast<Ch>(code));
+    });
+  }
+}
+
+template <class Ch>
+bool BasicNFAGroupLoopNode<Ch>::singleCharPath(const BasicNFANode<Ch>* node, bool consumed,
+                                               std::vector<const BasicNFANode<Ch>*>& chars,
+                                               int depth) const {
+  constexpr int kMaxDepth = 8;
+  constexpr size_t kMaxChars = 64;
+  for (;;) {
+    if (node == nullptr || depth > kMaxDepth || chars.size() > kMaxChars) return false;
+    if (node->next == this) {  // the group's tail
+      return consumed && !node->isGroupHead() && node->groupIndex() == gi;
+    }
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(BasicNFASubStartNode<Ch>) ||
+        (type == typeid(BasicNFAAcceptNode<Ch>) && node->next != nullptr)) {
+      node = node->next;
+    } else if (type == typeid(BasicNFAOrNode<Ch>)) {
+      auto* choice = static_cast<const BasicNFAOrNode<Ch>*>(node);
+      if (!singleCharPath(choice->one, consumed, chars, depth + 1)) return false;
+      node = choice->two;  // the second branch iteratively: alternations chain through it
+    } else if (node->isSingleChar() && !consumed) {
+      chars.push_back(node);
+      consumed = true;
+      node = node->next;
+    } else {
+      return false;
+    }
+  }
+}
+
+template <class Ch>
+bool BasicNFAGroupLoopNode<Ch>::bodyAccepts(Ch c) const {
+  const uint32_t code = codeOf(c);
+  if (code < 256) return bodyTable_[code];
+  return std::any_of(bodyChars_.begin(), bodyChars_.end(),
+                     [c](auto* n) { return n->acceptsChar(c); });
+}
+
+// The loop over a one-character body, entered from the prologue. Each iteration consumes one
+// character that the body accepts; the group's capture is the last one, and with no iteration
+// the group keeps what it had. The order in which iteration counts are tried is the graph's.
+template <class Ch>
+int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& state, int pos) const {
+  const int length = static_cast<int>(subject.size());
+  const int most = std::min(std::max(min, max), length - pos);  // min above max: exactly min
+  if (min > most) return -1;
+  for (int i = 0; i < min; ++i) {
+    if (!bodyAccepts(subject[pos + i])) return -1;
+  }
+  const int savedStart = state.starts[gi];
+  const int savedEnd = state.ends[gi];
+  const int savedCount = state.loopCounts[gi];
+  const int savedLoopStart = state.loopStarts[gi];
+  auto tryAt = [&](int q) {
+    if (q > pos) {
+      state.starts[gi] = q - 1;
+      state.ends[gi] = q;
+      state.loopStarts[gi] = q - 1;
+    } else {
+      state.starts[gi] = savedStart;
+      state.ends[gi] = savedEnd;
+    }
+    state.loopCounts[gi] = q - pos;
+    return this->continueAt(subject, state, q);
+  };
+  int r = -1;
+  if (type == kGreedy) {
+    int high = pos + min;
+    while (high < pos + most && bodyAccepts(subject[high])) ++high;
+    for (int q = high; q >= pos + min; --q) {
+      if (!mayContinueAt(subject, q)) continue;
+      r = tryAt(q);
+      if (r >= 0 || state.aborted) break;
+    }
+  } else if (type == kReluctant) {
+    for (int q = pos + min;; ++q) {
+      if (mayContinueAt(subject, q)) {
+        r = tryAt(q);
+        if (r >= 0 || state.aborted) break;
+      }
+      if (q >= pos + most || !bodyAccepts(subject[q])) break;
+    }
+  } else if (type == kPossessive) {
+    int high = pos + min;
+    while (high < pos + most && bodyAccepts(subject[high])) ++high;
+    r = tryAt(high);
+  }
+  if (r < 0) {
+    state.starts[gi] = savedStart;
+    state.ends[gi] = savedEnd;
+    state.loopCounts[gi] = savedCount;
+    state.loopStarts[gi] = savedLoopStart;
+  }
+  return r;
+}
+
+template <class Ch>
 int BasicNFAGroupLoopNode<Ch>::runIteration(Text subject, MatchState& state, int pos) const {
   const int savedStart = state.loopStarts[gi];
   state.loopStarts[gi] = pos;
@@ -80,14 +204,23 @@ int BasicNFAGroupLoopNode<Ch>::iterate(Text subject, MatchState& state, int pos,
 template <class Ch>
 int BasicNFAGroupLoopNode<Ch>::match(Text subject, MatchState& state, int pos) const {
   if (state.outOfStack()) return -1;
+  if (singleCharBody_) return matchSingleCharBody(subject, state, pos);
   if (type == kGreedy || type == kReluctant) return iterate(subject, state, pos, false);
   if (type != kPossessive) return -1;
   if (state.possessiveMarks[gi] != 0) return iterate(subject, state, pos, true);
   // Entered from the prologue: find where the iterations end, then run the rest from there.
+  // When the rest fails the loop fails, and the captures its iterations made are undone.
+  const size_t mark = state.saveGroups(innerGroups_);
   state.possessiveMarks[gi] = 1;
   const int end = iterate(subject, state, pos, true);
   state.possessiveMarks[gi] = 0;
-  return end < 0 ? -1 : this->continueAt(subject, state, end);
+  const int r = end < 0 || state.aborted ? -1 : this->continueAt(subject, state, end);
+  if (r < 0) {
+    state.restoreGroups(innerGroups_, mark);
+  } else {
+    state.dropGroups(mark);
+  }
+  return r;
 }
 
 template class BasicNFAGroupHeadNode<char>;

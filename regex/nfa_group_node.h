@@ -12,6 +12,7 @@ class BasicNFAGroupHeadNode : public BasicNFANode<Ch> {
   int match(Text subject, MatchState& state, int pos) const override;
   bool isGroupHead() const override { return true; }
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  int groupIndex() const override { return gi; }
   const int gi;
 };
 
@@ -22,6 +23,7 @@ class BasicNFAGroupTailNode : public BasicNFANode<Ch> {
   explicit BasicNFAGroupTailNode(int group) : gi(group) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  int groupIndex() const override { return gi; }
   const int gi;
 };
 
@@ -39,6 +41,8 @@ class BasicNFAGroupLoopPrologueNode : public BasicNFANode<Ch> {
 // Repetition of a group: entered from the prologue and again from the group's tail after each
 // iteration. A possessive loop matches all its iterations first, as one unit that gives nothing
 // back, and only then runs the rest of the pattern; possessiveMarks[gi] is 1 while it does.
+// A group whose body always matches exactly one character (such as (a|b) or (?:\d|x)) repeats
+// in a loop over a lookup table instead, without running the body through the graph.
 template <class Ch>
 class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
  public:
@@ -51,6 +55,8 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
       : gi(group), min(minimum), max(maximum), type(loopType), inner(body) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  void addLinks(std::vector<const BasicNFANode<Ch>*>& links) const override;
+  void prepare() override;
 
   const int gi;
   const int min;
@@ -59,10 +65,27 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
   BasicNFANode<Ch>* const inner;
 
  private:
+  // Whether every path from node to the group's tail matches exactly one character (consumed:
+  // one was matched already), collecting the single-character nodes on the way.
+  bool singleCharPath(const BasicNFANode<Ch>* node, bool consumed,
+                      std::vector<const BasicNFANode<Ch>*>& chars, int depth) const;
+  bool bodyAccepts(Ch c) const;
+  int matchSingleCharBody(Text subject, MatchState& state, int pos) const;
+  bool mayContinueAt(Text subject, int pos) const {
+    return follow_.unknown() ||
+           (pos < static_cast<int>(subject.size()) && follow_.accepts(codeOf(subject[pos])));
+  }
+
   // One step of the loop; with endIterations, returns the position where the repetition ends
   // instead of running the rest of the pattern there.
   int iterate(Text subject, MatchState& state, int pos, bool endIterations) const;
   int runIteration(Text subject, MatchState& state, int pos) const;
+
+  std::vector<int> innerGroups_;  // groups inside the body, restored when a possessive loop fails
+  bool singleCharBody_ = false;
+  CharTable bodyTable_{};
+  std::vector<const BasicNFANode<Ch>*> bodyChars_;
+  FirstChars follow_;  // first characters of the rest of the pattern
 };
 
 using NFAGroupHeadNode = BasicNFAGroupHeadNode<char>;

@@ -1,8 +1,10 @@
 #include "regex/nfa_node.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "regex/char_code.h"
 #include "regex/flags.h"
@@ -41,6 +43,28 @@ bool equalIgnoringCase(std::basic_string_view<Ch> a, std::basic_string_view<Ch> 
 }
 
 }  // namespace
+
+template <class Ch>
+std::vector<int> groupsWithin(const BasicNFANode<Ch>* start, const BasicNFANode<Ch>* stop) {
+  std::vector<int> groups;
+  std::unordered_set<const BasicNFANode<Ch>*> seen;
+  std::vector<const BasicNFANode<Ch>*> pending;
+  if (start != nullptr) pending.push_back(start);
+  while (!pending.empty()) {
+    const BasicNFANode<Ch>* node = pending.back();
+    pending.pop_back();
+    if (node == stop || !seen.insert(node).second) continue;
+    const int gi = node->groupIndex();
+    if (gi != BasicNFANode<Ch>::kNoGroup) groups.push_back(gi);
+    node->addLinks(pending);
+  }
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  return groups;
+}
+
+template std::vector<int> groupsWithin<char>(const NFANode*, const NFANode*);
+template std::vector<int> groupsWithin<wchar_t>(const NFAUNode*, const NFAUNode*);
 
 // ---- start and end ----
 
@@ -263,11 +287,36 @@ void BasicNFAOrNode<Ch>::addFirstChars(FirstCharScan<Ch>& scan) const {
 }
 
 template <class Ch>
+void BasicNFAOrNode<Ch>::addLinks(std::vector<const BasicNFANode<Ch>*>& links) const {
+  links.push_back(one);
+  links.push_back(two);
+  BasicNFANode<Ch>::addLinks(links);
+}
+
+template <class Ch>
+void BasicNFALookAheadNode<Ch>::addLinks(std::vector<const BasicNFANode<Ch>*>& links) const {
+  links.push_back(inner);
+  BasicNFANode<Ch>::addLinks(links);
+}
+
+template <class Ch>
 int BasicNFALookAheadNode<Ch>::match(Text subject, MatchState& state, int at) const {
   if (state.outOfStack()) return -1;
+  if (innerGroups_.empty()) {
+    const bool found = inner->match(subject, state, at) != -1;
+    if (state.aborted || found != pos) return -1;
+    return this->continueAt(subject, state, at);
+  }
+  const size_t mark = state.saveGroups(innerGroups_);
   const bool found = inner->match(subject, state, at) != -1;
-  if (state.aborted || found != pos) return -1;
-  return this->continueAt(subject, state, at);
+  int r = -1;
+  if (!state.aborted && found == pos) r = this->continueAt(subject, state, at);
+  if (r < 0) {
+    state.restoreGroups(innerGroups_, mark);
+  } else {
+    state.dropGroups(mark);
+  }
+  return r;
 }
 
 template <class Ch>

@@ -2,6 +2,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "regex/char_code.h"
 #include "regex/char_set.h"
@@ -45,11 +46,24 @@ class BasicNFANode : public NFADumpable<Ch> {
   virtual void addFirstChars(FirstCharScan<Ch>& scan) const { scan.addAnything(); }
   // Called once the whole graph is linked, to precompute lookups that depend on it.
   virtual void prepare() {}
+  // Appends the nodes this one leads to: next, and inner, one and two where it has them.
+  virtual void addLinks(std::vector<const BasicNFANode*>& links) const {
+    if (next != nullptr) links.push_back(next);
+  }
+  // The group number of a group head or tail; kNoGroup for every other node.
+  static constexpr int kNoGroup = -0x7FFFFFFF - 1;
+  virtual int groupIndex() const { return kNoGroup; }
 
   BasicNFANode* next = nullptr;
 
  protected:
+  // Runs the rest of the pattern from pos. Every step along a path of the graph passes here,
+  // so this is where the recursion bound is enforced for chains of any length.
   int continueAt(Text subject, MatchState& state, int pos) const {
+    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < state.stackLimit) {
+      state.aborted = true;
+      return -1;
+    }
     return next->match(subject, state, pos);
   }
   void followNext(FirstCharScan<Ch>& scan) const { scan.follow(next); }
@@ -57,6 +71,11 @@ class BasicNFANode : public NFADumpable<Ch> {
 
 // Answers of a single-character test for the codes below 256, one table access each.
 using CharTable = std::array<bool, 256>;
+
+// The numbers of the groups whose head or tail is reachable from start without passing stop:
+// the captures that a sub-match from start may change.
+template <class Ch>
+std::vector<int> groupsWithin(const BasicNFANode<Ch>* start, const BasicNFANode<Ch>* stop);
 
 // Front of every compiled graph; in search mode it tries start positions.
 template <class Ch>
@@ -185,6 +204,7 @@ class BasicNFAOrNode : public BasicNFANode<Ch> {
   BasicNFAOrNode(BasicNFANode<Ch>* first, BasicNFANode<Ch>* second) : one(first), two(second) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  void addLinks(std::vector<const BasicNFANode<Ch>*>& links) const override;
   BasicNFANode<Ch>* const one;
   BasicNFANode<Ch>* const two;
 };
@@ -196,8 +216,14 @@ class BasicNFALookAheadNode : public BasicNFANode<Ch> {
   BasicNFALookAheadNode(BasicNFANode<Ch>* body, bool positive) : pos(positive), inner(body) {}
   int match(Text subject, MatchState& state, int at) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
+  void addLinks(std::vector<const BasicNFANode<Ch>*>& links) const override;
+  void prepare() override { innerGroups_ = groupsWithin<Ch>(inner, nullptr); }
   const bool pos;
   BasicNFANode<Ch>* const inner;
+
+ private:
+  // Captures made by a successful body are undone when the look-ahead or the rest then fails.
+  std::vector<int> innerGroups_;
 };
 
 // Look-behind of a literal text; with an empty text and pos true it is the inline-flag node.

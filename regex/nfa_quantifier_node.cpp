@@ -16,8 +16,15 @@ void BasicNFAQuantifierNode<Ch>::prepare() {
     auto* cls = dynamic_cast<const BasicNFAClassNode<Ch>*>(inner);
     acceptsAll_ = cls != nullptr && cls->inv && cls->vals.size() == 0;
   }
-  follow_ = FirstCharScan<Ch>::of(this->next);
+  follow_ = FirstCharScan<Ch>::of(this->next, FirstCharScan<Ch>::kMaxFollowNodes);
   followSingle_ = follow_.singleCode();
+  if (!singleChar_) innerGroups_ = groupsWithin<Ch>(inner, nullptr);
+}
+
+template <class Ch>
+void BasicNFAQuantifierNode<Ch>::addLinks(std::vector<const BasicNFANode<Ch>*>& links) const {
+  links.push_back(inner);
+  BasicNFANode<Ch>::addLinks(links);
 }
 
 template <class Ch>
@@ -49,16 +56,30 @@ int BasicNFAQuantifierNode<Ch>::countRun(Text subject, int from, int limit) cons
   return n;
 }
 
+namespace {
+
+// The last position in [low, high] that holds the character of code, or -1.
+int findLastCode(std::string_view subject, int low, int high, int code) {
+  const void* hit = memrchr(subject.data() + low, code, static_cast<size_t>(high - low + 1));
+  return hit ? static_cast<int>(static_cast<const char*>(hit) - subject.data()) : -1;
+}
+
+int findLastCode(std::wstring_view subject, int low, int high, int code) {
+  const wchar_t wanted = static_cast<wchar_t>(code);
+  int p = high;
+  while (p >= low && subject[static_cast<size_t>(p)] != wanted) --p;
+  return p >= low ? p : -1;
+}
+
+}  // namespace
+
 template <class Ch>
 int BasicNFAQuantifierNode<Ch>::lastCandidate(Text subject, int low, int high) const {
   if (follow_.unknown()) return high;
   const int length = static_cast<int>(subject.size());
   int p = std::min(high, length - 1);
-  if (followSingle_ >= 0) {
-    const Ch wanted = static_cast<Ch>(followSingle_);
-    while (p >= low && subject[p] != wanted) --p;
-    return p >= low ? p : -1;
-  }
+  if (p < low) return -1;
+  if (followSingle_ >= 0) return findLastCode(subject, low, p, followSingle_);
   while (p >= low && !follow_.accepts(codeOf(subject[p]))) --p;
   return p >= low ? p : -1;
 }
@@ -67,8 +88,7 @@ template <class Ch>
 int BasicNFAGreedyQuantifierNode<Ch>::match(Text subject, MatchState& state, int pos) const {
   if (!this->singleChar_) {
     if (state.outOfStack()) return -1;
-    int c = this->matchMinimum(subject, state, pos);
-    return c < 0 ? -1 : matchMax(subject, state, c, this->min);
+    return this->undoingCapturesOnFailure(state, [&] { return matchAtom(subject, state, pos); });
   }
   if (this->countRun(subject, pos, this->min) < this->min) return -1;
   const int low = pos + this->min;
@@ -83,20 +103,42 @@ int BasicNFAGreedyQuantifierNode<Ch>::match(Text subject, MatchState& state, int
 }
 
 template <class Ch>
+int BasicNFAGreedyQuantifierNode<Ch>::matchAtom(Text subject, MatchState& state, int pos) const {
+  int c = this->matchMinimum(subject, state, pos);
+  return c < 0 ? -1 : matchMax(subject, state, c, this->min);
+}
+
+template <class Ch>
 int BasicNFAGreedyQuantifierNode<Ch>::matchMax(Text subject, MatchState& state, int p,
                                                int count) const {
   if (count >= this->max) return this->continueAt(subject, state, p);
   if (state.outOfStack()) return -1;
-  int e = this->inner->match(subject, state, p);
+  // A repetition that is given back also gives back the captures it made (an empty one, which
+  // is not repeated again, keeps them, as an empty iteration of a group loop does).
+  const bool saving = !this->innerGroups_.empty();
+  const size_t mark = saving ? state.saveGroups(this->innerGroups_) : 0;
+  const int e = this->inner->match(subject, state, p);
   if (e > p) {
-    int r = matchMax(subject, state, e, count + 1);
-    if (r != -1 || state.aborted) return r;
+    const int r = matchMax(subject, state, e, count + 1);
+    if (r != -1 || state.aborted) {
+      if (saving) state.dropGroups(mark);
+      return r;
+    }
+    if (saving) state.restoreGroups(this->innerGroups_, mark);
+  } else if (saving) {
+    state.dropGroups(mark);
   }
   return this->continueAt(subject, state, p);
 }
 
 template <class Ch>
 int BasicNFALazyQuantifierNode<Ch>::match(Text subject, MatchState& state, int pos) const {
+  if (this->singleChar_) return matchAtom(subject, state, pos);
+  return this->undoingCapturesOnFailure(state, [&] { return matchAtom(subject, state, pos); });
+}
+
+template <class Ch>
+int BasicNFALazyQuantifierNode<Ch>::matchAtom(Text subject, MatchState& state, int pos) const {
   const int length = static_cast<int>(subject.size());
   int c;
   if (this->singleChar_) {
@@ -132,6 +174,12 @@ int BasicNFAPossessiveQuantifierNode<Ch>::match(Text subject, MatchState& state,
                             low + this->countRun(subject, low, this->extraAllowed()));
   }
   if (state.outOfStack()) return -1;
+  return this->undoingCapturesOnFailure(state, [&] { return matchAtom(subject, state, pos); });
+}
+
+template <class Ch>
+int BasicNFAPossessiveQuantifierNode<Ch>::matchAtom(Text subject, MatchState& state,
+                                                    int pos) const {
   int c = this->matchMinimum(subject, state, pos);
   if (c < 0) return -1;
   for (int count = this->min; count < this->max; ++count) {
@@ -139,6 +187,7 @@ int BasicNFAPossessiveQuantifierNode<Ch>::match(Text subject, MatchState& state,
     if (d <= c) break;
     c = d;
   }
+  if (state.aborted) return -1;
   return this->continueAt(subject, state, c);
 }
 

@@ -14,6 +14,7 @@ class BasicNFAQuantifierNode : public BasicNFANode<Ch> {
       : min(minimum < 0 ? 0 : minimum), max(maximum), inner(atom) {}
   void prepare() override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
+  void addLinks(std::vector<const BasicNFANode<Ch>*>& links) const override;
 
   const int min;
   const int max;
@@ -32,8 +33,23 @@ class BasicNFAQuantifierNode : public BasicNFANode<Ch> {
            (pos < static_cast<int>(subject.size()) && follow_.accepts(codeOf(subject[pos])));
   }
   int extraAllowed() const { return max > min ? max - min : 0; }
+  // Runs match over an atom that holds groups (a {name} expansion or an atomic group's body),
+  // undoing their captures when it fails.
+  template <class Match>
+  int undoingCapturesOnFailure(MatchState& state, Match match) const {
+    if (innerGroups_.empty()) return match();
+    const size_t mark = state.saveGroups(innerGroups_);
+    const int r = match();
+    if (r < 0) {
+      state.restoreGroups(innerGroups_, mark);
+    } else {
+      state.dropGroups(mark);
+    }
+    return r;
+  }
 
   bool singleChar_ = false;
+  std::vector<int> innerGroups_;  // groups inside the atom
 
  private:
   bool innerAccepts(Ch c) const {
@@ -54,6 +70,9 @@ class BasicNFAGreedyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
   int match(Text subject, MatchState& state, int pos) const override;
   // Repeats inner from p, count repetitions made so far, giving back one at a time.
   virtual int matchMax(Text subject, MatchState& state, int p, int count) const;
+
+ private:
+  int matchAtom(Text subject, MatchState& state, int pos) const;
 };
 
 template <class Ch>
@@ -62,6 +81,9 @@ class BasicNFALazyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
   using typename BasicNFANode<Ch>::Text;
   using BasicNFAQuantifierNode<Ch>::BasicNFAQuantifierNode;
   int match(Text subject, MatchState& state, int pos) const override;
+
+ private:
+  int matchAtom(Text subject, MatchState& state, int pos) const;
 };
 
 // Also the atomic group (min and max 1 over the group's body).
@@ -71,6 +93,9 @@ class BasicNFAPossessiveQuantifierNode : public BasicNFAQuantifierNode<Ch> {
   using typename BasicNFANode<Ch>::Text;
   using BasicNFAQuantifierNode<Ch>::BasicNFAQuantifierNode;
   int match(Text subject, MatchState& state, int pos) const override;
+
+ private:
+  int matchAtom(Text subject, MatchState& state, int pos) const;
 };
 
 using NFAQuantifierNode = BasicNFAQuantifierNode<char>;

@@ -113,9 +113,12 @@ bool dumpOwnLines(const NFANode& node, int level) {
 
 }  // namespace
 
+// Follows next in a loop, so that a long chain of nodes does not recurse once per node.
 void NFADumpable<char>::dump(int level) const {
-  const NFANode& node = static_cast<const NFANode&>(*this);
-  if (dumpOwnLines(node, level) && node.next != nullptr) node.next->dump(level);
+  for (const NFANode* node = static_cast<const NFANode*>(this); node != nullptr;
+       node = node->next) {
+    if (!dumpOwnLines(*node, level)) break;
+  }
 }
 
 }  // namespace fcfw

@@ -225,6 +225,16 @@ TEST(PatternCompiler, CompilesLongAlternationsAndSequences) {
   EXPECT_FALSE(pattern->matchesWhole("a5000"));
 }
 
+TEST(PatternDump, TheEmptyPatternIsStartSubStartAndEnd) {
+  auto pattern = Pattern::compile("", 0);
+  ASSERT_NE(pattern, nullptr);
+  testing::internal::CaptureStdout();
+  pattern->dump();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Pattern():\n  NFAStartNode\n  NFASubStartNode\n  NFAEndNode\n");
+}
+
 TEST(PatternDump, PrintsTheGraphIndentedByLevel) {
   auto pattern = Pattern::compile("(?:a|b)c?\\b[x]", 0);
   ASSERT_NE(pattern, nullptr);

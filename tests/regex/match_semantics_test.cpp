@@ -125,6 +125,12 @@ const MatchCase kBothVariants[] = {
     {"(a)*+b", 0, "aab", kWhole, true, {{0, 3}, {1, 2}}},
     {"(?:a|ab)++c", 0, "abc", kWhole, false, {}},  // each iteration is final
     {"(a|b)++b", 0, "ab", kWhole, false, {}},
+    // A construct that fails after its body matched undoes the captures the body made
+    {"(?:(a)++x|ab)", 0, "ab", kFind, true, {{0, 2}, kNone}},
+    {"(?:(a(?:))++x|ab)", 0, "ab", kFind, true, {{0, 2}, kNone}},
+    {"(?:(?>(a))x|ab)", 0, "ab", kFind, true, {{0, 2}, kNone}},
+    {"(?:(?=(a))x|a)", 0, "a", kWhole, true, {{0, 1}, kNone}},
+    {"(?:(?!(a)c)a|ac)", 0, "ac", kWhole, true, {{0, 2}, kNone}},
     // Atomic groups and look-around
     {"(?>a+)b", 0, "aaab", kFind, true, {{0, 4}}},
     {"(?>a+)b", 0, "aaa", kFind, false, {}},
@@ -259,6 +265,16 @@ const MatchCase kBothVariants[] = {
     {"(a?)+b", 0, "b", kWhole, true, {}},
 };
 
+// Every text over the alphabet up to maxLength characters, the empty one included.
+std::vector<std::string> allTexts(const std::string& alphabet, size_t maxLength) {
+  std::vector<std::string> texts{""};
+  for (size_t from = 0; from < texts.size(); ++from) {
+    if (texts[from].size() == maxLength) continue;
+    for (char c : alphabet) texts.push_back(texts[from] + c);
+  }
+  return texts;
+}
+
 template <class Ch>
 std::basic_string<Ch> textOf(const std::string& narrow);
 template <>
@@ -293,6 +309,63 @@ TEST(MatchSemantics, NarrowCases) {
 
 TEST(MatchSemantics, WideCasesMatchLikeNarrow) {
   for (const MatchCase& c : kBothVariants) expectCase<wchar_t>(c);
+}
+
+// A group whose body always matches one character loops without running the body through the
+// graph. An empty non-capturing group in the body keeps that from happening; the two patterns
+// must agree on every result and capture.
+TEST(MatchSemantics, OneCharacterGroupLoopsMatchLikeTheGraph) {
+  const std::pair<const char*, const char*> kPairs[] = {
+      {"(a|b)*c", "(a(?:)|b)*c"},
+      {"(a|b)*?c", "(a(?:)|b)*?c"},
+      {"(a|b)*+c", "(a(?:)|b)*+c"},
+      {"(a|b)*", "(a(?:)|b)*"},
+      {"(a|b)+b", "(a(?:)|b)+b"},
+      {"(a|b){2,3}c?", "(a(?:)|b){2,3}c?"},
+      {"(a|b){2,3}?b", "(a(?:)|b){2,3}?b"},
+      {"(a|b){2,3}+b", "(a(?:)|b){2,3}+b"},
+      {"(a|b){3,1}", "(a(?:)|b){3,1}"},
+      {"(a|b){0}c", "(a(?:)|b){0}c"},
+      {"(?:a|b)+c", "(?:a(?:)|b)+c"},
+      {"(a|[bc])*(b)", "(a(?:)|[bc])*(b)"},
+      {"x?(a|b){0,2}+b", "x?(a(?:)|b){0,2}+b"},
+      {"(a)*ab", "(a(?:))*ab"},
+      {"((a|b)*c)*", "((a(?:)|b)*c)*"},
+      {"(c)?(a|b)*\\1", "(c)?(a(?:)|b)*\\1"},
+      {"(a|b)*\\1", "(a(?:)|b)*\\1"},
+      {"(?i:a|B)*c", "(?i:a(?:)|B)*c"},
+      {"(.)*?(b)", "(.(?:))*?(b)"},
+      {"(a|b|c|a)*?b(a|c)", "(a(?:)|b|c|a)*?b(a|c)"},
+  };
+  const std::vector<std::string> subjects = allTexts("abc", 5);
+  for (const auto& [fast, graph] : kPairs) {
+    SCOPED_TRACE(fast);
+    auto fastPattern = Pattern::compile(fast, 0);
+    auto graphPattern = Pattern::compile(graph, 0);
+    ASSERT_NE(fastPattern, nullptr);
+    ASSERT_NE(graphPattern, nullptr);
+    ASSERT_EQ(fastPattern->groupCount(), graphPattern->groupCount());
+    for (const std::string& subject : subjects) {
+      SCOPED_TRACE(subject);
+      auto one = fastPattern->newMatcher(subject);
+      auto two = graphPattern->newMatcher(subject);
+      ASSERT_EQ(one->matchWhole(), two->matchWhole());
+      for (int i = 0; i < fastPattern->groupCount(); ++i) {
+        EXPECT_EQ(one->groupStart(i), two->groupStart(i)) << "group " << i;
+        EXPECT_EQ(one->groupEnd(i), two->groupEnd(i)) << "group " << i;
+      }
+      one->reset();
+      two->reset();
+      for (bool found = true; found;) {
+        found = one->findNext();
+        ASSERT_EQ(found, two->findNext());
+        for (int i = 0; i < fastPattern->groupCount(); ++i) {
+          EXPECT_EQ(one->groupStart(i), two->groupStart(i)) << "group " << i;
+          EXPECT_EQ(one->groupEnd(i), two->groupEnd(i)) << "group " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST(MatchSemantics, NarrowRangesWrapAround) {

@@ -48,6 +48,27 @@ TEST(NamedPatterns, AQuantifierRepeatsTheWholeExpansion) {
   EXPECT_TRUE(Pattern::matchesWhole("{either}+c", "abbac", 0));
 }
 
+TEST(NamedPatterns, ARepetitionGivenBackGivesBackItsCaptures) {
+  ASSERT_TRUE(Pattern::registerPattern("capa", "(a)", 0));
+  const struct {
+    const char* pattern;
+    const char* subject;
+    int start;  // of group 1; its end is start + 1
+  } kCases[] = {
+      {"{capa}*a", "aa", 0},    {"{capa}*a", "aaa", 1},      {"{capa}*?a", "aa", 0},
+      {"{capa}*+a|a", "a", -1}, {"(?:{capa}*x|a)", "a", -1}, {"{capa}{0,2}a", "aaa", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    auto pattern = Pattern::compile(c.pattern, 0);
+    ASSERT_NE(pattern, nullptr);
+    auto matcher = pattern->newMatcher(c.subject);
+    ASSERT_TRUE(matcher->matchWhole());
+    EXPECT_EQ(matcher->groupStart(1), c.start);
+    EXPECT_EQ(matcher->groupEnd(1), c.start < 0 ? -1 : c.start + 1);
+  }
+}
+
 TEST(NamedPatterns, ABadPatternIsNotRegistered) {
   capturedStderr([] { EXPECT_FALSE(Pattern::registerPattern("broken", "(", 0)); });
   EXPECT_EQ(capturedStderr([] { EXPECT_EQ(Pattern::compile("{broken}", 0), nullptr); }),

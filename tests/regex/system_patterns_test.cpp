@@ -1,6 +1,7 @@
 // The patterns the component framework and the vendor components use, over realistic text,
 // and long subjects that must not exhaust the stack.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <string>
 #include <vector>
@@ -149,18 +150,84 @@ TEST(LongSubjects, RepeatedSingleCharactersLoopWithoutRecursion) {
   EXPECT_EQ(Pattern::findAllIn("\\w{1,4}", text, 0).size(), kMiB / 4 + 1);
 }
 
-TEST(LongSubjects, DeepGroupRecursionEndsAsNoMatch) {
-  // One recursion per iteration of a group: the bound turns the attempt into no match.
+TEST(LongSubjects, OneCharacterGroupBodiesLoopWithoutRecursion) {
+  // A group whose body matches exactly one character repeats in a loop, giving the results
+  // that one recursion per iteration would give.
   const std::string text = std::string(kMiB, 'a') + "c";
   auto pattern = Pattern::compile("(a|b)*c", 0);
+  auto matcher = pattern->newMatcher(text);
+  ASSERT_TRUE(matcher->matchWhole());
+  EXPECT_EQ(matcher->groupStart(1), static_cast<int>(kMiB) - 1);
+  EXPECT_EQ(matcher->groupEnd(1), static_cast<int>(kMiB));
+  matcher->reset();
+  EXPECT_TRUE(matcher->findNext());
+  EXPECT_FALSE(matcher->findNext());
+  EXPECT_EQ(pattern->findAllIn(text).size(), 1u);
+  for (const char* variant : {"(a|b)*?c", "(?:a|b)++c", "(?>(a|b)*)c", "(?=(a|b)*c)a*c"}) {
+    EXPECT_TRUE(Pattern::matchesWhole(variant, text, 0)) << variant;
+  }
+  EXPECT_FALSE(pattern->matchesWhole(std::string(kMiB, 'a')));
+}
+
+TEST(LongSubjects, DeepGroupRecursionEndsAsNoMatch) {
+  // One recursion per iteration of a group whose body is longer than one character: the bound
+  // turns the attempt into no match, and the search stays ended.
+  std::string text;
+  for (size_t i = 0; i < kMiB / 2; ++i) text += "ab";
+  text += "e";
+  auto pattern = Pattern::compile("(ab|cd)*e", 0);
   EXPECT_FALSE(pattern->matchesWhole(text));
   auto matcher = pattern->newMatcher(text);
   EXPECT_FALSE(matcher->findNext());
   EXPECT_FALSE(matcher->findNext());
   EXPECT_EQ(pattern->findAllIn(text).size(), 0u);
   EXPECT_FALSE(Pattern::matchesWhole("(?:ab)*c", std::string(kMiB, 'a'), 0));
-  // Short subjects are far from the bound.
-  EXPECT_TRUE(pattern->matchesWhole(std::string(200, 'b') + "c"));
+  // Subjects of a realistic length are far from the bound.
+  EXPECT_TRUE(pattern->matchesWhole(text.substr(text.size() - 2001)));
+}
+
+TEST(LongSubjects, LongPatternsReturn) {
+  // Every step along a path of the graph checks the bound, so a long chain of nodes cannot
+  // overflow the stack either; whether such an attempt fits the bound depends on the build.
+  const std::string letters(kMiB, 'a');
+  Pattern::matchesWhole(letters, letters, 0);
+  std::string optional;
+  for (int i = 0; i < 200000; ++i) optional += "a?";
+  Pattern::matchesWhole(optional, "aaa", 0);
+  std::string groups;
+  for (int i = 0; i < 100000; ++i) groups += "(a)";
+  Pattern::matchesWhole(groups, std::string(100000, 'a'), 0);
+  // Short ones match as usual.
+  EXPECT_TRUE(Pattern::matchesWhole(std::string(2000, 'a'), std::string(2000, 'a'), 0));
+  EXPECT_TRUE(Pattern::matchesWhole(optional.substr(0, 2000), "aaa", 0));
+}
+
+// Runs body on a new thread with a stack of the given size and waits for it.
+void onThreadWithStack(size_t stackSize, void (*body)()) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackSize), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* run) -> void* {
+                  reinterpret_cast<void (*)()>(run)();
+                  return nullptr;
+                },
+                reinterpret_cast<void*>(body)),
+            0);
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+}
+
+TEST(LongSubjects, TheBoundFollowsTheThreadsOwnStack) {
+  onThreadWithStack(256 << 10, [] {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += "ab";
+    auto pattern = Pattern::compile("(ab|cd)*e", 0);
+    EXPECT_FALSE(pattern->matchesWhole(text + "e"));
+    EXPECT_TRUE(pattern->matchesWhole("ababe"));
+  });
 }
 
 }  // namespace
