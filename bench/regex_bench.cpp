@@ -227,12 +227,16 @@ std::string sixtyFourKiBText() {
 }
 
 // ---- benchmark bodies ----
+// Each body also reports, as the counter "found", how many matches one pass finds: the same
+// number for every engine shows that they agree on the results being timed.
 
 template <class Engine, class Ch>
 void wholeOverLines(benchmark::State& state, const Text<Ch>& pattern, bool dotAll,
                     const std::vector<Text<Ch>>& lines) {
   Engine engine(pattern, dotAll);
   size_t matched = 0;
+  for (const Text<Ch>& line : lines) matched += engine.whole(line);
+  state.counters["found"] = static_cast<double>(matched);
   for (auto _ : state) {
     for (const Text<Ch>& line : lines) matched += engine.whole(line);
   }
@@ -247,6 +251,10 @@ void qlogicLines(benchmark::State& state) {
   Engine image("Flash Image.*: (.+).*", true);
   Engine port("Port Name.*: (.+).*", true);
   size_t matched = 0;
+  for (const std::string& line : lines) {
+    matched += instance.whole(line) + image.whole(line) + port.whole(line);
+  }
+  state.counters["found"] = static_cast<double>(matched);
   for (auto _ : state) {
     for (const std::string& line : lines) {
       matched += instance.whole(line) + image.whole(line) + port.whole(line);
@@ -260,7 +268,8 @@ template <class Engine>
 void findAllIn64KiB(benchmark::State& state, const std::string& pattern) {
   const std::string text = sixtyFourKiBText();
   Engine engine(pattern, false);
-  size_t found = 0;
+  size_t found = engine.countAll(text);
+  state.counters["found"] = static_cast<double>(found);
   for (auto _ : state) found += engine.countAll(text);
   benchmark::DoNotOptimize(found);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
