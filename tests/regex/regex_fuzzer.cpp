@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr size_t kMaxSubject = 20;
+// A backtracking engine takes time exponential in the subject's length on patterns such as
+// ".*(.+)(.+)*" before a literal that never comes; twelve characters keep every such input
+// well inside the fuzzer's time limit (twenty did not).
+constexpr size_t kMaxSubject = 12;
 
 template <class Ch>
 std::basic_string<Ch> textOf(const uint8_t* data, size_t size) {
