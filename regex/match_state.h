@@ -102,6 +102,21 @@ struct MatchState {
   }
   void dropGroups(size_t mark) { savedGroups.resize(mark); }
 
+  // Runs match (a sub-match and what follows it); when that fails, puts starts and ends of the
+  // groups gis back as they were, since a part of it that succeeded may have changed them.
+  template <class Match>
+  int undoCapturesOnFailure(const std::vector<int>& gis, Match match) {
+    if (gis.empty()) return match();
+    const size_t mark = saveGroups(gis);
+    const int r = match();
+    if (r < 0) {
+      restoreGroups(gis, mark);
+    } else {
+      dropGroups(mark);
+    }
+    return r;
+  }
+
  private:
   std::vector<int> storage_;
   size_t perArray_ = 0;

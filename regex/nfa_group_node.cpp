@@ -210,17 +210,12 @@ int BasicNFAGroupLoopNode<Ch>::match(Text subject, MatchState& state, int pos) c
   if (state.possessiveMarks[gi] != 0) return iterate(subject, state, pos, true);
   // Entered from the prologue: find where the iterations end, then run the rest from there.
   // When the rest fails the loop fails, and the captures its iterations made are undone.
-  const size_t mark = state.saveGroups(innerGroups_);
-  state.possessiveMarks[gi] = 1;
-  const int end = iterate(subject, state, pos, true);
-  state.possessiveMarks[gi] = 0;
-  const int r = end < 0 || state.aborted ? -1 : this->continueAt(subject, state, end);
-  if (r < 0) {
-    state.restoreGroups(innerGroups_, mark);
-  } else {
-    state.dropGroups(mark);
-  }
-  return r;
+  return state.undoCapturesOnFailure(innerGroups_, [&] {
+    state.possessiveMarks[gi] = 1;
+    const int end = iterate(subject, state, pos, true);
+    state.possessiveMarks[gi] = 0;
+    return end < 0 || state.aborted ? -1 : this->continueAt(subject, state, end);
+  });
 }
 
 template class BasicNFAGroupHeadNode<char>;

@@ -302,21 +302,11 @@ void BasicNFALookAheadNode<Ch>::addLinks(std::vector<const BasicNFANode<Ch>*>& l
 template <class Ch>
 int BasicNFALookAheadNode<Ch>::match(Text subject, MatchState& state, int at) const {
   if (state.outOfStack()) return -1;
-  if (innerGroups_.empty()) {
+  return state.undoCapturesOnFailure(innerGroups_, [&] {
     const bool found = inner->match(subject, state, at) != -1;
     if (state.aborted || found != pos) return -1;
     return this->continueAt(subject, state, at);
-  }
-  const size_t mark = state.saveGroups(innerGroups_);
-  const bool found = inner->match(subject, state, at) != -1;
-  int r = -1;
-  if (!state.aborted && found == pos) r = this->continueAt(subject, state, at);
-  if (r < 0) {
-    state.restoreGroups(innerGroups_, mark);
-  } else {
-    state.dropGroups(mark);
-  }
-  return r;
+  });
 }
 
 template <class Ch>

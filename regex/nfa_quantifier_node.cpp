@@ -88,7 +88,8 @@ template <class Ch>
 int BasicNFAGreedyQuantifierNode<Ch>::match(Text subject, MatchState& state, int pos) const {
   if (!this->singleChar_) {
     if (state.outOfStack()) return -1;
-    return this->undoingCapturesOnFailure(state, [&] { return matchAtom(subject, state, pos); });
+    return state.undoCapturesOnFailure(this->innerGroups_,
+                                       [&] { return matchAtom(subject, state, pos); });
   }
   if (this->countRun(subject, pos, this->min) < this->min) return -1;
   const int low = pos + this->min;
@@ -134,7 +135,8 @@ int BasicNFAGreedyQuantifierNode<Ch>::matchMax(Text subject, MatchState& state, 
 template <class Ch>
 int BasicNFALazyQuantifierNode<Ch>::match(Text subject, MatchState& state, int pos) const {
   if (this->singleChar_) return matchAtom(subject, state, pos);
-  return this->undoingCapturesOnFailure(state, [&] { return matchAtom(subject, state, pos); });
+  return state.undoCapturesOnFailure(this->innerGroups_,
+                                     [&] { return matchAtom(subject, state, pos); });
 }
 
 template <class Ch>
@@ -174,7 +176,8 @@ int BasicNFAPossessiveQuantifierNode<Ch>::match(Text subject, MatchState& state,
                             low + this->countRun(subject, low, this->extraAllowed()));
   }
   if (state.outOfStack()) return -1;
-  return this->undoingCapturesOnFailure(state, [&] { return matchAtom(subject, state, pos); });
+  return state.undoCapturesOnFailure(this->innerGroups_,
+                                     [&] { return matchAtom(subject, state, pos); });
 }
 
 template <class Ch>

@@ -33,23 +33,10 @@ class BasicNFAQuantifierNode : public BasicNFANode<Ch> {
            (pos < static_cast<int>(subject.size()) && follow_.accepts(codeOf(subject[pos])));
   }
   int extraAllowed() const { return max > min ? max - min : 0; }
-  // Runs match over an atom that holds groups (a {name} expansion or an atomic group's body),
-  // undoing their captures when it fails.
-  template <class Match>
-  int undoingCapturesOnFailure(MatchState& state, Match match) const {
-    if (innerGroups_.empty()) return match();
-    const size_t mark = state.saveGroups(innerGroups_);
-    const int r = match();
-    if (r < 0) {
-      state.restoreGroups(innerGroups_, mark);
-    } else {
-      state.dropGroups(mark);
-    }
-    return r;
-  }
-
   bool singleChar_ = false;
-  std::vector<int> innerGroups_;  // groups inside the atom
+  // Groups inside the atom (a {name} expansion or an atomic group's body), whose captures
+  // are undone when the atom fails.
+  std::vector<int> innerGroups_;
 
  private:
   bool innerAccepts(Ch c) const {
