@@ -225,23 +225,24 @@ TEST(PatternCompiler, CompilesLongAlternationsAndSequences) {
   EXPECT_FALSE(pattern->matchesWhole("a5000"));
 }
 
+// What the pattern's diagnostic dump prints on standard output.
+std::string dumpOf(const Pattern& pattern) {
+  testing::internal::CaptureStdout();
+  pattern.dump();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
 TEST(PatternDump, TheEmptyPatternIsStartSubStartAndEnd) {
   auto pattern = Pattern::compile("", 0);
   ASSERT_NE(pattern, nullptr);
-  testing::internal::CaptureStdout();
-  pattern->dump();
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "Pattern():\n  NFAStartNode\n  NFASubStartNode\n  NFAEndNode\n");
+  EXPECT_EQ(dumpOf(*pattern), "Pattern():\n  NFAStartNode\n  NFASubStartNode\n  NFAEndNode\n");
 }
 
 TEST(PatternDump, PrintsTheGraphIndentedByLevel) {
   auto pattern = Pattern::compile("(?:a|b)c?\\b[x]", 0);
   ASSERT_NE(pattern, nullptr);
-  testing::internal::CaptureStdout();
-  pattern->dump();
-  std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(dumpOf(*pattern),
             "Pattern((?:a|b)c?\\b[x]):\n"
             "  NFAStartNode\n"
             "  NFASubStartNode\n"
