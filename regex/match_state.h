@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <pthread.h>
-
 #include "regex/stack_limit.h"
 
 namespace fcfw {
@@ -67,14 +65,8 @@ struct MatchState {
   __attribute__((always_inline)) void beginAttempt() {
     aborted = false;
     savedGroups.clear();
-    const pthread_t self = pthread_self();
-    if (!floorKnown_ || !pthread_equal(floorThread_, self)) {
-      stackFloor_ = threadStackFloor();
-      floorThread_ = self;
-      floorKnown_ = true;
-    }
-    stackLimit =
-        matchStackLimit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), stackFloor_);
+    stackLimit = matchStackLimit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)),
+                                 threadStackFloor());
   }
 
   // True when the calling node must not recurse further (the attempt then counts as no match).
@@ -120,10 +112,6 @@ struct MatchState {
  private:
   std::vector<int> storage_;
   size_t perArray_ = 0;
-  // threadStackFloor of the thread that last started an attempt.
-  bool floorKnown_ = false;
-  pthread_t floorThread_{};
-  uintptr_t stackFloor_ = 0;
 };
 
 }  // namespace fcfw
