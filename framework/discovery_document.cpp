@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/text.h"
-#include "framework/unique_file.h"
+#include "shell/unique_file.h"
 #include "framework/xml_library.h"
 
 namespace fcfw {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <utility>
 
-#include "framework/command.h"
+#include "shell/command.h"
 #include "framework/console.h"
 #include "framework/messages.h"
 #include "framework/text.h"
-#include "framework/unique_file.h"
+#include "shell/unique_file.h"
 
 namespace fcfw {
 

@@ -4,7 +4,7 @@
 #include "components/emulex/flash_result.h"
 #include "components/emulex/port_devices.h"
 #include "components/emulex/query_report.h"
-#include "framework/command.h"
+#include "shell/command.h"
 #include "framework/text.h"
 
 namespace EmulexComp {

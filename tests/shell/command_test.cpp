@@ -1,4 +1,4 @@
-#include "framework/command.h"
+#include "shell/command.h"
 
 #include <gtest/gtest.h>
 

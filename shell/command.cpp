@@ -1,11 +1,11 @@
-#include "framework/command.h"
+#include "shell/command.h"
 
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "framework/unique_file.h"
+#include "shell/unique_file.h"
 
 namespace fcfw {
 namespace {
@@ -45,7 +45,10 @@ int ShellExitCode(int status) {
 std::string ShellQuote(const std::string& text) {
   bool safe = !text.empty();
   for (char ch : text) safe = safe && IsShellSafe(ch);
-  if (safe) return text;
+  return safe ? text : SingleQuote(text);
+}
+
+std::string SingleQuote(const std::string& text) {
   std::string quoted = "'";
   for (char ch : text) {
     if (ch == '\'') {

@@ -24,4 +24,7 @@ int ShellExitCode(int status);
 // otherwise in single quotes with embedded single quotes escaped.
 std::string ShellQuote(const std::string& text);
 
+// text in single quotes, embedded single quotes escaped: one shell word whatever it holds.
+std::string SingleQuote(const std::string& text);
+
 }  // namespace fcfw
