@@ -192,8 +192,7 @@ typedef HBA_STATUS (*HBASendCTPassThruFunc)(HBA_HANDLE handle, void* request,
                                             HBA_UINT32 response_size);
 typedef void (*HBARefreshInformationFunc)(HBA_HANDLE handle);
 typedef void (*HBAResetStatisticsFunc)(HBA_HANDLE handle, HBA_UINT32 port);
-typedef HBA_STATUS (*HBAGetFcpTargetMappingFunc)(HBA_HANDLE handle,
-                                                 HBA_FCPTARGETMAPPING* mapping);
+typedef HBA_STATUS (*HBAGetFcpTargetMappingFunc)(HBA_HANDLE handle, HBA_FCPTARGETMAPPING* mapping);
 typedef HBA_STATUS (*HBAGetFcpPersistentBindingFunc)(HBA_HANDLE handle, HBA_FCPBINDING* binding);
 typedef HBA_STATUS (*HBAGetEventBufferFunc)(HBA_HANDLE handle, HBA_EVENTINFO* events,
                                             HBA_UINT32* event_count);
@@ -201,9 +200,8 @@ typedef HBA_STATUS (*HBASetRNIDMgmtInfoFunc)(HBA_HANDLE handle, HBA_MGMTINFO* in
 typedef HBA_STATUS (*HBAGetRNIDMgmtInfoFunc)(HBA_HANDLE handle, HBA_MGMTINFO* info);
 typedef HBA_STATUS (*HBASendRNIDFunc)(HBA_HANDLE handle, HBA_WWN wwn, HBA_WWNTYPE wwn_type,
                                       void* response, HBA_UINT32* response_size);
-typedef HBA_STATUS (*HBASendScsiInquiryFunc)(HBA_HANDLE handle, HBA_WWN port_wwn,
-                                             HBA_UINT64 fc_lun, HBA_UINT8 evpd,
-                                             HBA_UINT32 page_code, void* response,
+typedef HBA_STATUS (*HBASendScsiInquiryFunc)(HBA_HANDLE handle, HBA_WWN port_wwn, HBA_UINT64 fc_lun,
+                                             HBA_UINT8 evpd, HBA_UINT32 page_code, void* response,
                                              HBA_UINT32 response_size, void* sense,
                                              HBA_UINT32 sense_size);
 typedef HBA_STATUS (*HBASendReportLUNsFunc)(HBA_HANDLE handle, HBA_WWN port_wwn, void* response,

@@ -1,0 +1,181 @@
+#include "hba/dispatcher.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "shell/unique_file.h"
+
+namespace fcfw::hba {
+namespace {
+
+constexpr const char* kRegisterLibrarySymbol = "HBA_RegisterLibrary";
+
+// A library registers by filling the block it is given. Some libraries fill a larger, later
+// edition of the block; the room after the first edition's slots keeps such a library from
+// writing past the table, and only the first edition's slots are kept.
+struct RegistrationBlock {
+  HBA_ENTRYPOINTS entryPoints;
+  unsigned char room[1024];
+};
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  UniqueFile file(std::fopen(path.c_str(), "r"));
+  if (!file) return false;
+  char chunk[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
+  return true;
+}
+
+// Copies text into a fixed buffer of size bytes, cut to fit with its NUL.
+void CopyText(char* buffer, std::size_t size, const char* text) {
+  const std::size_t length = strnlen(text, size - 1);
+  std::memcpy(buffer, text, length);
+  buffer[length] = '\0';
+}
+
+std::unique_ptr<HbaDispatcher>& ProcessDispatcherSlot() {
+  static std::unique_ptr<HbaDispatcher> dispatcher;
+  return dispatcher;
+}
+
+}  // namespace
+
+HBA_HANDLE EncodeHandle(std::uint32_t library, HBA_HANDLE vendor_handle) {
+  return (library << 16) | (vendor_handle & 0xFFFFu);
+}
+
+HbaDispatcher::HbaDispatcher(std::unique_ptr<LibraryLoader> loader, std::string config_path)
+    : loader_(std::move(loader)), config_path_(std::move(config_path)) {}
+
+HBA_STATUS HbaDispatcher::loadLibrary() {
+  std::string text;
+  if (!ReadWholeFile(config_path_, text)) return HBA_STATUS_ERROR;
+  const std::vector<HbaConfigEntry> entries = ParseHbaConfig(text);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    HbaLibraryEntry& entry = libraries_[i];
+    std::memset(entry.name, 0, sizeof entry.name);
+    std::memset(entry.path, 0, sizeof entry.path);
+    CopyText(entry.name, sizeof entry.name, entries[i].name.c_str());
+    CopyText(entry.path, sizeof entry.path, entries[i].path.c_str());
+    loadEntry(entry);
+  }
+  return HBA_STATUS_OK;
+}
+
+void HbaDispatcher::loadEntry(HbaLibraryEntry& entry) {
+  entry.handle = loader_->open(entry.path);
+  if (entry.handle == nullptr) return;
+  const auto register_library = reinterpret_cast<HBARegisterLibraryFunc>(
+      loader_->symbol(entry.handle, kRegisterLibrarySymbol));
+  if (register_library != nullptr) {
+    RegistrationBlock block{};
+    const HBA_STATUS registered = register_library(&block.entryPoints);
+    entry.entryPoints = block.entryPoints;
+    const HBA_ENTRYPOINTS& calls = entry.entryPoints;
+    if (registered != HBA_STATUS_OK) {
+      entry.status = kFailedOrUnloaded;
+    } else if (calls.GetVersionHandler != nullptr) {
+      if (calls.GetVersionHandler() == 0) {
+        entry.status = kFailedOrUnloaded;
+      } else if (calls.LoadLibraryHandler != nullptr) {
+        entry.status = calls.LoadLibraryHandler() == HBA_STATUS_OK ? kLoaded : kFailedOrUnloaded;
+      }
+    }
+  }
+  // A library that did not come up is not called again; nothing keeps it open.
+  if (entry.status != kLoaded) {
+    loader_->close(entry.handle);
+    entry.handle = nullptr;
+    entry.entryPoints = HBA_ENTRYPOINTS{};
+  }
+}
+
+HBA_STATUS HbaDispatcher::freeLibrary() {
+  for (HbaLibraryEntry& entry : libraries_) {
+    if (entry.status != kLoaded) continue;
+    if (entry.entryPoints.FreeLibraryHandler != nullptr) entry.entryPoints.FreeLibraryHandler();
+    loader_->close(entry.handle);
+    entry.handle = nullptr;
+    entry.entryPoints = HBA_ENTRYPOINTS{};
+    entry.status = kFailedOrUnloaded;
+  }
+  return HBA_STATUS_OK;
+}
+
+HBA_UINT32 HbaDispatcher::numberOfAdapters() {
+  adapter_count_ = 0;
+  for (std::uint32_t library = 0; library < kMaxLibraries; ++library) {
+    const HbaLibraryEntry& entry = libraries_[library];
+    const HBA_ENTRYPOINTS& calls = entry.entryPoints;
+    if (entry.status != kLoaded || calls.GetNumberOfAdaptersHandler == nullptr ||
+        calls.GetAdapterNameHandler == nullptr) {
+      continue;
+    }
+    const HBA_UINT32 count = calls.GetNumberOfAdaptersHandler();
+    for (HBA_UINT32 index = 0; index < count && adapter_count_ < kMaxAdapters; ++index) {
+      // Room beyond what the standard promises, in case a library writes a longer name.
+      char name[1024] = {};
+      calls.GetAdapterNameHandler(index, name);
+      name[sizeof name - 1] = '\0';
+      HbaAdapterEntry& adapter = adapters_[adapter_count_++];
+      std::memset(adapter.name, 0, sizeof adapter.name);
+      CopyText(adapter.name, sizeof adapter.name, name);
+      adapter.library = library;
+    }
+  }
+  return adapter_count_;
+}
+
+HBA_STATUS HbaDispatcher::adapterName(HBA_UINT32 index, char* name) const {
+  if (index >= adapter_count_) return HBA_STATUS_ERROR_ILLEGAL_INDEX;
+  std::memcpy(name, adapters_[index].name, sizeof adapters_[index].name);
+  return HBA_STATUS_OK;
+}
+
+HBA_HANDLE HbaDispatcher::openAdapter(const char* name) {
+  for (std::uint32_t index = 0; index < adapter_count_; ++index) {
+    const HbaAdapterEntry& adapter = adapters_[index];
+    if (std::strcmp(adapter.name, name) != 0) continue;
+    const HbaLibraryEntry& entry = libraries_[adapter.library];
+    if (entry.status != kLoaded || entry.entryPoints.OpenAdapterHandler == nullptr) return 0;
+    char name_copy[kAdapterNameSize];
+    std::memcpy(name_copy, adapter.name, sizeof name_copy);
+    return EncodeHandle(adapter.library, entry.entryPoints.OpenAdapterHandler(name_copy));
+  }
+  return 0;
+}
+
+HBA_STATUS HbaDispatcher::decodeHandle(HBA_HANDLE handle, std::uint32_t* library,
+                                       HBA_HANDLE* vendor_handle) const {
+  const std::uint32_t index = handle >> 16;
+  if (index >= kMaxLibraries) return HBA_STATUS_ERROR_INVALID_HANDLE;
+  if (libraries_[index].status != kLoaded) return HBA_STATUS_ERROR;
+  *library = index;
+  *vendor_handle = handle & 0xFFFFu;
+  return HBA_STATUS_OK;
+}
+
+void* HbaDispatcher::adapterLibrary(HBA_UINT32 index, char* path) const {
+  if (index >= kMaxAdapters) {
+    std::memset(path, 0, kLibraryPathSize);
+    return nullptr;
+  }
+  const HbaLibraryEntry& entry = libraries_[adapters_[index].library];
+  std::memcpy(path, entry.path, kLibraryPathSize);
+  return entry.handle;
+}
+
+HbaDispatcher& ProcessDispatcher() {
+  std::unique_ptr<HbaDispatcher>& dispatcher = ProcessDispatcherSlot();
+  if (!dispatcher) dispatcher = std::make_unique<HbaDispatcher>(MakeDynamicLibraryLoader());
+  return *dispatcher;
+}
+
+std::unique_ptr<HbaDispatcher> ReplaceProcessDispatcher(std::unique_ptr<HbaDispatcher> dispatcher) {
+  std::unique_ptr<HbaDispatcher> previous = std::move(ProcessDispatcherSlot());
+  ProcessDispatcherSlot() = std::move(dispatcher);
+  return previous;
+}
+
+}  // namespace fcfw::hba

@@ -1,0 +1,138 @@
+#include "hba/fc_hba_adapter.h"
+
+#include <cstring>
+#include <new>
+
+#include "hba/attribute_text.h"
+#include "hba/dispatcher.h"
+#include "hba/hba_calls.h"
+
+namespace fcfw::hba {
+namespace {
+
+// A library may fill a text field to its end; make it a C string within the field.
+template <std::size_t N>
+std::string TakeText(char (&field)[N]) {
+  field[N - 1] = '\0';
+  return field;
+}
+
+template <std::size_t N>
+std::string TakeCleanText(char (&field)[N]) {
+  field[N - 1] = '\0';
+  cleanText(field);
+  return field;
+}
+
+}  // namespace
+
+FcHbaAdapter::~FcHbaAdapter() { HBA_FreeLibrary(); }
+
+std::int32_t FcHbaAdapter::loadAttributes() {
+  std::lock_guard<std::mutex> hold(lock_);
+  char name[kAdapterNameBufferSize] = {};
+  if (HBA_GetAdapterName(adapterIndex_, name) != HBA_STATUS_OK) return kAdapterPartlyLoaded;
+  name_ = name;
+  const HBA_HANDLE handle = HBA_OpenAdapter(name);
+  if (handle == 0) return kAdapterPartlyLoaded;
+  HBA_ADAPTERATTRIBUTES attributes{};
+  if (HBA_GetAdapterAttributes(handle, &attributes) != HBA_STATUS_OK) {
+    HBA_CloseAdapter(handle);
+    return kAdapterPartlyLoaded;
+  }
+  ports_.clear();
+  takeAttributes(attributes);
+  std::int32_t result = kAdapterLoaded;
+  loadPorts(handle, result);
+  HBA_CloseAdapter(handle);
+  return result;
+}
+
+void FcHbaAdapter::takeAttributes(HBA_ADAPTERATTRIBUTES& attributes) {
+  manufacturer_ = TakeCleanText(attributes.Manufacturer);
+  serialNumber_ = TakeCleanText(attributes.SerialNumber);
+  model_ = TakeText(attributes.Model);
+  modelDescription_ = TakeCleanText(attributes.ModelDescription);
+  nodeWwn_ = attributes.NodeWWN;
+  nodeSymbolicName_ = TakeText(attributes.NodeSymbolicName);
+  hardwareVersion_ = TakeCleanText(attributes.HardwareVersion);
+  driverVersion_ = TakeText(attributes.DriverVersion);
+  optionRomVersion_ = TakeCleanText(attributes.OptionROMVersion);
+  firmwareVersion_ = TakeCleanText(attributes.FirmwareVersion);
+  numberOfPorts_ = attributes.NumberOfPorts;
+  driverName_ = TakeText(attributes.DriverName);
+  extras_.subsystemIds = attributes.VendorSpecificID;
+}
+
+void FcHbaAdapter::loadPorts(HBA_HANDLE handle, std::int32_t& result) {
+  for (HBA_UINT32 index = 0; index < numberOfPorts_; ++index) {
+    HBA_PORTATTRIBUTES attributes{};
+    if (HBA_GetAdapterPortAttributes(handle, index, &attributes) != HBA_STATUS_OK) {
+      result = kAdapterPartlyLoaded;
+      continue;
+    }
+    FcHbaPort port;
+    port.fromAttributes(attributes, index);
+    HBA_PORTSTATISTICS statistics{};
+    if (HBA_GetPortStatistics(handle, index, &statistics) != HBA_STATUS_OK) {
+      result = kAdapterPartlyLoaded;
+    } else {
+      port.setStatistics(statistics);
+    }
+    ports_.push_back(port);
+  }
+}
+
+void FcHbaAdapter::readExtendedAttributes() {
+  char name[kAdapterNameBufferSize] = {};
+  name_.copy(name, sizeof name - 1);
+  char library_path[kLibraryPathSize] = {};
+  void* library = ProcessDispatcher().adapterLibrary(adapterIndex_, library_path);
+  char message[kMessageSize] = {};
+  int status = 0;
+  if (bindExtension(name, library_path, library, message, &status) == 1) {
+    if (status != 0) return;
+    const HBA_HANDLE handle = HBA_OpenAdapter(name);
+    if (handle == 0) return;
+    readExtensionByHandle(nodeWwn_, extras_, message, handle);
+    HBA_CloseAdapter(handle);
+  } else {
+    HBA_FreeLibrary();
+    readExtensionDirect(nodeWwn_, name, extras_, message);
+    HBA_LoadLibrary();
+  }
+}
+
+std::string FcHbaAdapter::nodeWwnText() const { return WwnText(nodeWwn_); }
+
+FcHbaMRA::FcHbaMRA() {
+  loaded_ = HBA_LoadLibrary() == HBA_STATUS_OK;
+  adapterCount_ = loaded_ ? HBA_GetNumberOfAdapters() : 0;
+}
+
+std::unique_ptr<FcHbaAdapter> FcHbaMRA::makeAdapter(std::uint32_t index, std::int32_t& status) {
+  std::unique_ptr<FcHbaAdapter> adapter(new (std::nothrow) FcHbaAdapter());
+  if (!adapter) {
+    status = kAdapterNotAllocated;
+    return nullptr;
+  }
+  adapter->setAdapterIndex(index);
+  status = adapter->loadAttributes();
+  adapter->readExtendedAttributes();
+  return adapter;
+}
+
+std::unique_ptr<FcHbaAdapter> FcHbaMRA::getFirstAdapter(std::int32_t& status) {
+  status = kAdapterLoaded;
+  if (adapterCount_ == 0) return nullptr;
+  return makeAdapter(0, status);
+}
+
+std::unique_ptr<FcHbaAdapter> FcHbaMRA::getNextAdapter(const FcHbaAdapter& previous,
+                                                       std::int32_t& status) {
+  const std::uint32_t index = previous.adapterIndex() + 1;
+  if (index >= adapterCount_) return nullptr;
+  return makeAdapter(index, status);
+}
+
+}  // namespace fcfw::hba

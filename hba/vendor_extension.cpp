@@ -1,0 +1,189 @@
+#include "hba/vendor_extension.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "hba/dispatcher.h"
+#include "hba/vendor_extension_api.h"
+#include "hba/vendor_extension_texts.h"
+
+namespace fcfw::hba {
+namespace {
+
+namespace texts = extension_texts;
+
+const VendorLibrary kQLogic = {
+    "QLogic",
+    "libqlsdm",
+    {"/usr/lib/libqlsdm.so", "/usr/lib64/libqlsdm-x86_64.so", "/lib/cim/libqlsdm.so"},
+    texts::kQLogicLoadFailure};
+const VendorLibrary kEmulex = {
+    "Emulex",
+    "libemsdm",
+    {"/usr/lib/libemsdm.so", "/usr/lib64/libemsdm.so", "/lib/cim/libemsdm.so"},
+    texts::kEmulexLoadFailure};
+const VendorLibrary kBrocade = {
+    "Brocade",
+    "bfahbaapi",
+    {"/usr/lib/bfahbaapi.so", "/usr/lib64/bfahbaapi.so", "/lib/cim/bfahbaapi.so"},
+    texts::kBrocadeLoadFailure};
+
+// The process-wide binding of route 1: the attribute call of the library bound last.
+QRVFCGetAdapterAttributes2Func bound_attributes2 = nullptr;
+
+template <typename... Args>
+void WriteMessage(char* message, const char* format, Args... args) {
+  std::snprintf(message, kMessageSize, format, args...);
+}
+
+void WriteMessage(char* message, const char* text) {
+  std::snprintf(message, kMessageSize, "%s", text);
+}
+
+bool SameWwn(const HBA_WWN& a, const HBA_WWN& b) {
+  return std::memcmp(a.wwn, b.wwn, sizeof a.wwn) == 0;
+}
+
+void StoreExtras(const ExtendedAdapterAttributes& block, PciExtras& extras) {
+  extras.subsystemIds = block.subsystemIds;
+  extras.pciBus = block.pciBus;
+  extras.pciFunction = block.pciFunction;
+  extras.pciDomain = block.pciDomain;
+}
+
+// The seven entry points of a management library, looked up in the order route 2 needs them.
+struct ManagementCalls {
+  QRVFCLoadLibraryFunc loadLibrary = nullptr;
+  QRVFCGetNumberOfAdaptersFunc getNumberOfAdapters = nullptr;
+  QRVFCGetAdapterNameFunc getAdapterName = nullptr;
+  QRVFCOpenAdapterFunc openAdapter = nullptr;
+  QRVFCGetAdapterAttributes2Func getAdapterAttributes2 = nullptr;
+  QRVFCCloseAdapterFunc closeAdapter = nullptr;
+  QRVFCFreeLibraryFunc freeLibrary = nullptr;
+};
+
+template <typename Function>
+bool LookUp(LibraryLoader& loader, void* library, const char* name, Function& function,
+            char* message) {
+  function = reinterpret_cast<Function>(loader.symbol(library, name));
+  if (function != nullptr) return true;
+  WriteMessage(message, "%s%s", texts::kMissingEntryPoint, name);
+  return false;
+}
+
+bool LookUpAll(LibraryLoader& loader, void* library, ManagementCalls& calls, char* message) {
+  return LookUp(loader, library, texts::kLoadLibrary, calls.loadLibrary, message) &&
+         LookUp(loader, library, texts::kGetNumberOfAdapters, calls.getNumberOfAdapters, message) &&
+         LookUp(loader, library, texts::kGetAdapterName, calls.getAdapterName, message) &&
+         LookUp(loader, library, texts::kOpenAdapter, calls.openAdapter, message) &&
+         LookUp(loader, library, texts::kGetAdapterAttributes2, calls.getAdapterAttributes2,
+                message) &&
+         LookUp(loader, library, texts::kCloseAdapter, calls.closeAdapter, message) &&
+         LookUp(loader, library, texts::kFreeLibrary, calls.freeLibrary, message);
+}
+
+// Scans the started management library for the adapter; an ExtensionStatus.
+int FindAdapterByWwn(const ManagementCalls& calls, const HBA_WWN& node_wwn, char* adapter_name,
+                     PciExtras& extras, char* message) {
+  const int count = static_cast<int>(calls.getNumberOfAdapters());
+  for (int index = 0; index < count; ++index) {
+    if (calls.getAdapterName(static_cast<HBA_UINT32>(index), adapter_name) != 0) {
+      WriteMessage(message, texts::kNameFailure);
+      return kNameFailed;
+    }
+    adapter_name[kAdapterNameBufferSize - 1] = '\0';
+    const HBA_UINT32 handle = calls.openAdapter(adapter_name);
+    if (handle == 0) {
+      WriteMessage(message, texts::kOpenFailure);
+      return kOpenFailed;
+    }
+    ExtendedAdapterAttributes block{};
+    const HBA_UINT32 result = calls.getAdapterAttributes2(handle, &block);
+    if (result != 0) {
+      calls.closeAdapter(handle);
+      WriteMessage(message, texts::kDirectAttributesFailure, handle, result);
+      return kAttributesFailed;
+    }
+    const bool match = SameWwn(block.standard.NodeWWN, node_wwn);
+    if (match) StoreExtras(block, extras);
+    calls.closeAdapter(handle);
+    if (match) return kExtensionRead;
+  }
+  WriteMessage(message, texts::kNoWwnMatch);
+  return kNoWwnMatch;
+}
+
+}  // namespace
+
+const VendorLibrary& VendorForAdapter(const char* adapter_name) {
+  if (std::strstr(adapter_name, texts::kQLogicAdapterName) != nullptr) return kQLogic;
+  if (std::strstr(adapter_name, texts::kEmulexAdapterName) != nullptr) return kEmulex;
+  return kBrocade;
+}
+
+int bindExtension(const char* adapter_name, const char* library_path, void* library, char* message,
+                  int* status) {
+  const VendorLibrary& vendor = VendorForAdapter(adapter_name);
+  if (std::strstr(library_path, vendor.pathNeedle) == nullptr) return 0;
+  if (library == nullptr) {
+    *status = 1;
+    WriteMessage(message, texts::kNullLibrary);
+    return 1;
+  }
+  bound_attributes2 = reinterpret_cast<QRVFCGetAdapterAttributes2Func>(
+      ProcessDispatcher().loader().symbol(library, texts::kGetAdapterAttributes2));
+  if (bound_attributes2 != nullptr) {
+    *status = 0;
+    WriteMessage(message, texts::kBindSuccess);
+  } else {
+    *status = 1;
+    WriteMessage(message, texts::kBindFailure);
+  }
+  return 1;
+}
+
+int readExtensionByHandle(const HBA_WWN& node_wwn, PciExtras& extras, char* message,
+                          HBA_HANDLE dispatcher_handle) {
+  const HBA_UINT32 vendor_handle = dispatcher_handle & 0xFFFFu;
+  ExtendedAdapterAttributes block{};
+  const HBA_UINT32 result =
+      bound_attributes2 == nullptr ? HBA_STATUS_ERROR : bound_attributes2(vendor_handle, &block);
+  if (result != 0) {
+    WriteMessage(message, texts::kByHandleFailure, vendor_handle, result);
+    return kAttributesFailed;
+  }
+  if (SameWwn(block.standard.NodeWWN, node_wwn)) {
+    StoreExtras(block, extras);
+    WriteMessage(message, texts::kByHandleSuccess, vendor_handle);
+  }
+  return kExtensionRead;
+}
+
+int readExtensionDirect(const HBA_WWN& node_wwn, char* adapter_name, PciExtras& extras,
+                        char* message) {
+  WriteMessage(message, texts::kPass);
+  const VendorLibrary& vendor = VendorForAdapter(adapter_name);
+  LibraryLoader& loader = ProcessDispatcher().loader();
+  void* opened = nullptr;
+  for (const char* path : vendor.fixedPaths) {
+    opened = loader.open(path);
+    if (opened != nullptr) break;
+  }
+  if (opened == nullptr) {
+    WriteMessage(message, vendor.loadFailure);
+    return kManagementLibraryMissing;
+  }
+  LoadedLibrary library(loader, opened);
+  ManagementCalls calls;
+  if (!LookUpAll(loader, library.get(), calls, message)) return kEntryPointMissing;
+  if (calls.loadLibrary() != 0) {
+    WriteMessage(message, texts::kStartFailure);
+    return kLibraryStartFailed;
+  }
+  const int result = FindAdapterByWwn(calls, node_wwn, adapter_name, extras, message);
+  calls.freeLibrary();
+  return result;
+}
+
+}  // namespace fcfw::hba

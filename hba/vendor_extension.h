@@ -1,0 +1,69 @@
+#pragma once
+// The vendor extension loader: fetches an adapter's PCI location and subsystem ids through its
+// vendor's management library (the QRVFC_ entry points). Route 1 binds the extension in the
+// adapter's own HBA library when that is the vendor's management library; route 2 loads the
+// management library from its fixed paths and finds the adapter there by its node WWN. Status
+// codes and messages are produced for the caller; nothing is printed or logged.
+#include <array>
+#include <string>
+
+#include "hba/hba_api.h"
+
+namespace fcfw::hba {
+
+// The four fields the extension supplies; a failure leaves them as they were.
+struct PciExtras {
+  HBA_UINT32 subsystemIds = 0;  // subsystem vendor id in bits 15..0, device id in 31..16
+  HBA_UINT8 pciBus = 0;
+  HBA_UINT8 pciFunction = 0;
+  HBA_UINT8 pciDomain = 0;
+};
+
+// A vendor's management library, chosen by the adapter name.
+struct VendorLibrary {
+  const char* vendor;
+  const char* pathNeedle;                 // in the HBA library's path when it is this library
+  std::array<const char*, 3> fixedPaths;  // tried in order by route 2
+  const char* loadFailure;                // message when none of them opens
+};
+
+// The vendor whose name the adapter name contains ("qlogic", then "Emulex", case-sensitive);
+// any other name is Brocade.
+const VendorLibrary& VendorForAdapter(const char* adapter_name);
+
+inline constexpr std::size_t kMessageSize = 256;
+inline constexpr std::size_t kAdapterNameBufferSize = 1024;
+
+// Results of readExtensionDirect.
+enum ExtensionStatus : int {
+  kExtensionRead = 0,
+  kManagementLibraryMissing = -1,
+  kEntryPointMissing = -2,
+  kAttributesFailed = -3,
+  kOpenFailed = -4,
+  kNameFailed = -5,
+  kNoWwnMatch = -6,
+  kLibraryStartFailed = -7,
+};
+
+// Route 1. Returns 1 when library_path is the vendor's management library; then binds its
+// QRVFC_GetAdapterAttributes2 into the process-wide slot and sets status 0 and message on
+// success, status 1 and message when library is null or lacks the entry point. Returns 0,
+// changing nothing, when library_path is some other library.
+int bindExtension(const char* adapter_name, const char* library_path, void* library, char* message,
+                  int* status);
+
+// Route 1, after bindExtension succeeded: reads the block through the bound entry point with
+// the low 16 bits of dispatcher_handle. -3 (message set) when the call fails; 0 otherwise,
+// storing the extras only when the block's node WWN equals node_wwn.
+int readExtensionByHandle(const HBA_WWN& node_wwn, PciExtras& extras, char* message,
+                          HBA_HANDLE dispatcher_handle);
+
+// Route 2: opens the vendor's management library from its fixed paths, finds the adapter whose
+// node WWN equals node_wwn and stores its extras. adapter_name (kAdapterNameBufferSize bytes)
+// chooses the vendor and is then reused for the names the scan reads. Returns an
+// ExtensionStatus with message set; the management library is closed again in every case.
+int readExtensionDirect(const HBA_WWN& node_wwn, char* adapter_name, PciExtras& extras,
+                        char* message);
+
+}  // namespace fcfw::hba
