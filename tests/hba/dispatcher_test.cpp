@@ -1,0 +1,283 @@
+#include "hba/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "hba/hba_calls.h"
+#include "tests/hba/fake_vendor_library.h"
+
+namespace fcfw::hba {
+namespace {
+
+using testing::FakeLibrary;
+using testing::FakeWorld;
+
+constexpr const char* kFirst = "/usr/lib/libfirst.so";
+constexpr const char* kSecond = "/usr/lib/libsecond.so";
+constexpr const char* kThird = "/usr/lib/libthird.so";
+
+std::string AdapterName(HBA_UINT32 index) {
+  char name[256] = {};
+  if (HBA_GetAdapterName(index, name) != HBA_STATUS_OK) return "<error>";
+  return name;
+}
+
+TEST(DispatcherTest, ConfigurationWithoutLibraryLinesLoadsNothingAndSucceeds) {
+  FakeWorld world;
+  world.library(kFirst);
+  world.writeConfig("# comment\n\nlonelyword\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  EXPECT_EQ(HBA_LoadLibrary(), HBA_STATUS_OK);
+  EXPECT_EQ(world.openLibraries(), 0);
+  EXPECT_EQ(dispatcher.library(0).status, kNeverLoaded);
+  EXPECT_EQ(HBA_GetNumberOfAdapters(), 0u);
+}
+
+TEST(DispatcherTest, MissingConfigurationFailsAndLoadsNothing) {
+  FakeWorld world;
+  world.installDispatcher();
+  EXPECT_EQ(HBA_LoadLibrary(), HBA_STATUS_ERROR);
+  EXPECT_EQ(HBA_GetNumberOfAdapters(), 0u);
+}
+
+TEST(DispatcherTest, AdaptersOfAllLibrariesAreNumberedInLibraryOrder) {
+  FakeWorld world;
+  FakeLibrary& first = world.library(kFirst);
+  first.addAdapter("first-a", 1, 1);
+  first.addAdapter("first-b", 2, 2);
+  FakeLibrary& second = world.library(kSecond);
+  second.addAdapter("second-a", 1, 3);
+  second.addAdapter("second-b", 2, 4);
+  world.writeConfig(std::string("first\t") + kFirst + "\nsecond " + kSecond + "\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  ASSERT_EQ(HBA_LoadLibrary(), HBA_STATUS_OK);
+  ASSERT_EQ(HBA_GetNumberOfAdapters(), 4u);
+  EXPECT_EQ(AdapterName(0), "first-a");
+  EXPECT_EQ(AdapterName(1), "first-b");
+  EXPECT_EQ(AdapterName(2), "second-a");
+  EXPECT_EQ(AdapterName(3), "second-b");
+  EXPECT_EQ(dispatcher.adapter(2).library, 1u);
+  char name[256] = {};
+  EXPECT_EQ(HBA_GetAdapterName(4, name), HBA_STATUS_ERROR_ILLEGAL_INDEX);
+  EXPECT_EQ(std::string(dispatcher.library(0).name), "first");
+  EXPECT_EQ(std::string(dispatcher.library(1).path), kSecond);
+}
+
+TEST(DispatcherTest, LibraryThatCannotBeOpenedStillTakesItsEntry) {
+  FakeWorld world;
+  world.library(kSecond).addAdapter("second-a", 7, 1);
+  world.writeConfig(std::string("absent /usr/lib/libabsent.so\nsecond ") + kSecond + "\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  HBA_LoadLibrary();
+  ASSERT_EQ(HBA_GetNumberOfAdapters(), 1u);
+  EXPECT_EQ(dispatcher.library(0).status, kNeverLoaded);
+  EXPECT_EQ(dispatcher.adapter(0).library, 1u);
+  EXPECT_EQ(HBA_OpenAdapter("second-a"), EncodeHandle(1, 7));
+}
+
+// How a library's start-up decides its status, and whether its adapters count.
+TEST(DispatcherTest, StartUpOutcomes) {
+  struct Row {
+    const char* label;
+    void (*script)(FakeLibrary&);
+    std::int32_t status;
+  };
+  const Row rows[] = {
+      {"all well", [](FakeLibrary&) {}, kLoaded},
+      {"registration fails", [](FakeLibrary& l) { l.registerStatus = HBA_STATUS_ERROR; },
+       kFailedOrUnloaded},
+      {"version 0", [](FakeLibrary& l) { l.version = 0; }, kFailedOrUnloaded},
+      {"start-up fails", [](FakeLibrary& l) { l.loadStatus = HBA_STATUS_ERROR; },
+       kFailedOrUnloaded},
+      {"no registration entry", [](FakeLibrary& l) { l.exportsRegister = false; }, kNeverLoaded},
+      {"no version call", [](FakeLibrary& l) { l.missingSlots = {"GetVersionHandler"}; },
+       kNeverLoaded},
+      {"no start-up call", [](FakeLibrary& l) { l.missingSlots = {"LoadLibraryHandler"}; },
+       kNeverLoaded},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    FakeWorld world;
+    FakeLibrary& library = world.library(kFirst);
+    library.addAdapter("a", 1, 1);
+    row.script(library);
+    world.writeConfig(std::string("lib\t") + kFirst + "\n");
+    const HbaDispatcher& dispatcher = world.installDispatcher();
+    HBA_LoadLibrary();
+    EXPECT_EQ(dispatcher.library(0).status, row.status);
+    EXPECT_EQ(HBA_GetNumberOfAdapters(), row.status == kLoaded ? 1u : 0u);
+    // Only a library that came up stays open.
+    EXPECT_EQ(world.openLibraries(), row.status == kLoaded ? 1 : 0);
+  }
+}
+
+TEST(DispatcherTest, LibraryWritingALaterEditionsBlockCorruptsNoEntry) {
+  FakeWorld world;
+  world.library(kFirst).registrationOverrun = 400;
+  world.library(kFirst).addAdapter("a", 1, 1);
+  world.library(kSecond).addAdapter("b", 1, 2);
+  world.writeConfig(std::string("first ") + kFirst + "\nsecond " + kSecond + "\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  HBA_LoadLibrary();
+  EXPECT_EQ(dispatcher.library(0).status, kLoaded);
+  EXPECT_EQ(std::string(dispatcher.library(1).name), "second");
+  EXPECT_EQ(HBA_GetNumberOfAdapters(), 2u);
+}
+
+TEST(DispatcherTest, UnloadAndReloadKeepTheAdapterListValid) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("a", 1, 1);
+  world.library(kSecond).addAdapter("b", 2, 2);
+  world.writeConfig(std::string("first ") + kFirst + "\nsecond " + kSecond + "\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  HBA_LoadLibrary();
+  ASSERT_EQ(HBA_GetNumberOfAdapters(), 2u);
+
+  EXPECT_EQ(HBA_FreeLibrary(), HBA_STATUS_OK);
+  EXPECT_EQ(dispatcher.library(0).status, kFailedOrUnloaded);
+  EXPECT_EQ(dispatcher.library(1).status, kFailedOrUnloaded);
+  EXPECT_EQ(world.openLibraries(), 0);
+  EXPECT_TRUE(world.library(kFirst).called("FreeLibrary"));
+  // The list survives, but nothing is called in an unloaded library.
+  EXPECT_EQ(AdapterName(1), "b");
+  world.library(kSecond).calls.clear();
+  EXPECT_EQ(HBA_OpenAdapter("b"), 0u);
+  EXPECT_TRUE(world.library(kSecond).calls.empty());
+
+  HBA_LoadLibrary();
+  EXPECT_EQ(dispatcher.library(0).status, kLoaded);
+  EXPECT_EQ(dispatcher.library(1).status, kLoaded);
+  EXPECT_EQ(HBA_OpenAdapter("b"), EncodeHandle(1, 2));
+  // Freeing twice touches only what is loaded.
+  HBA_FreeLibrary();
+  HBA_FreeLibrary();
+  EXPECT_EQ(world.openLibraries(), 0);
+}
+
+TEST(DispatcherTest, HandlesCarryTheLibraryIndexAndTheVendorHandlesLowBits) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("zero", 0, 1);
+  world.library(kSecond).addAdapter("other", 5, 2);
+  world.library(kThird).addAdapter("wide", 0x12345, 3);
+  world.writeConfig(std::string("1 ") + kFirst + "\n2 " + kSecond + "\n3 " + kThird + "\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  HBA_LoadLibrary();
+  HBA_GetNumberOfAdapters();
+
+  EXPECT_EQ(HBA_OpenAdapter("zero"), 0u);  // library 0's failure is the null handle
+  EXPECT_EQ(HBA_OpenAdapter("nobody"), 0u);
+  EXPECT_EQ(HBA_OpenAdapter("Wide"), 0u);  // names compare exactly
+  const HBA_HANDLE wide = HBA_OpenAdapter("wide");
+  EXPECT_EQ(wide, (2u << 16) | 0x2345u);
+  std::uint32_t library = 99;
+  HBA_HANDLE vendor = 99;
+  ASSERT_EQ(dispatcher.decodeHandle(wide, &library, &vendor), HBA_STATUS_OK);
+  EXPECT_EQ(library, 2u);
+  EXPECT_EQ(vendor, 0x2345u);
+  // The library gets the low bits back.
+  HBA_ADAPTERATTRIBUTES attributes{};
+  EXPECT_EQ(HBA_GetAdapterAttributes(wide, &attributes), HBA_STATUS_OK);
+  EXPECT_TRUE(world.library(kThird).called("GetAdapterAttributes 0x2345"));
+}
+
+TEST(DispatcherTest, HandlesThatDoNotDecode) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("a", 1, 1);
+  world.library(kSecond).addAdapter("b", 1, 2);
+  world.library(kSecond).loadStatus = HBA_STATUS_ERROR;
+  world.writeConfig(std::string("1 ") + kFirst + "\n2 " + kSecond + "\n");
+  world.installDispatcher();
+  HBA_LoadLibrary();
+  struct Row {
+    HBA_HANDLE handle;
+    HBA_STATUS status;
+  };
+  const Row rows[] = {
+      {32u << 16, HBA_STATUS_ERROR_INVALID_HANDLE},
+      {0xFFFF0001u, HBA_STATUS_ERROR_INVALID_HANDLE},
+      {(1u << 16) | 1u, HBA_STATUS_ERROR},  // library 1 failed to start
+      {(5u << 16) | 1u, HBA_STATUS_ERROR},  // no library there
+      {1u, HBA_STATUS_OK},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.handle);
+    HBA_ADAPTERATTRIBUTES attributes{};
+    EXPECT_EQ(HBA_GetAdapterAttributes(row.handle, &attributes), row.status);
+  }
+  world.library(kFirst).calls.clear();
+  HBA_CloseAdapter(32u << 16);
+  EXPECT_TRUE(world.library(kFirst).calls.empty());
+}
+
+TEST(DispatcherTest, CallsTheLibraryDidNotRegisterAreNotSupported) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("a", 1, 1);
+  world.library(kFirst).missingSlots = {"CloseAdapterHandler", "GetPortStatisticsHandler"};
+  world.writeConfig(std::string("1 ") + kFirst + "\n");
+  world.installDispatcher();
+  HBA_LoadLibrary();
+  HBA_GetNumberOfAdapters();
+  const HBA_HANDLE handle = HBA_OpenAdapter("a");
+  ASSERT_EQ(handle, 1u);
+  HBA_PORTSTATISTICS statistics{};
+  EXPECT_EQ(HBA_GetPortStatistics(handle, 0, &statistics), HBA_STATUS_ERROR_NOT_SUPPORTED);
+  HBA_PORTATTRIBUTES attributes{};
+  EXPECT_EQ(HBA_GetDiscoveredPortAttributes(handle, 0, 0, &attributes),
+            HBA_STATUS_ERROR_NOT_SUPPORTED);
+  HBA_CloseAdapter(handle);  // an empty slot: nothing happens
+  HBA_RefreshInformation(handle);
+  EXPECT_TRUE(world.library(kFirst).called("RefreshInformation 0x1"));
+  EXPECT_EQ(HBA_GetVersion(), 1u);
+}
+
+TEST(DispatcherTest, AdapterListHoldsAtMostSixtyFourAdaptersWithNamesCutTo63Bytes) {
+  FakeWorld world;
+  const std::string long_name(100, 'n');
+  for (int i = 0; i < 40; ++i) world.library(kFirst).addAdapter("first-" + std::to_string(i), 1, 1);
+  for (int i = 0; i < 40; ++i)
+    world.library(kSecond).addAdapter("second-" + std::to_string(i), 1, 1);
+  world.library(kFirst).adapters[0].name = long_name;
+  world.writeConfig(std::string("1 ") + kFirst + "\n2 " + kSecond + "\n");
+  world.installDispatcher();
+  HBA_LoadLibrary();
+  ASSERT_EQ(HBA_GetNumberOfAdapters(), 64u);
+  EXPECT_EQ(AdapterName(0), long_name.substr(0, 63));
+  EXPECT_EQ(AdapterName(63), "second-23");
+  char name[256] = {};
+  EXPECT_EQ(HBA_GetAdapterName(64, name), HBA_STATUS_ERROR_ILLEGAL_INDEX);
+}
+
+TEST(DispatcherTest, LinesPastTheThirtySecondLoadNothing) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("a", 1, 1);
+  std::string config;
+  for (int i = 0; i < 32; ++i) config += "filler /usr/lib/libmissing" + std::to_string(i) + ".so\n";
+  config += std::string("late ") + kFirst + "\n";
+  world.writeConfig(config);
+  world.installDispatcher();
+  HBA_LoadLibrary();
+  EXPECT_EQ(world.openLibraries(), 0);
+  EXPECT_TRUE(world.library(kFirst).calls.empty());
+  EXPECT_EQ(HBA_GetNumberOfAdapters(), 0u);
+}
+
+TEST(DispatcherTest, AdapterLibraryGivesThePathAndHandleOfTheOwner) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("a", 1, 1);
+  world.library(kSecond).addAdapter("b", 1, 2);
+  world.writeConfig(std::string("1 ") + kFirst + "\n2 " + kSecond + "\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  HBA_LoadLibrary();
+  HBA_GetNumberOfAdapters();
+  char path[kLibraryPathSize];
+  std::memset(path, 'x', sizeof path);
+  EXPECT_EQ(dispatcher.adapterLibrary(1, path), dispatcher.library(1).handle);
+  EXPECT_EQ(std::string(path), kSecond);
+  EXPECT_EQ(dispatcher.adapterLibrary(64, path), nullptr);
+  EXPECT_EQ(std::string(path), "");
+}
+
+}  // namespace
+}  // namespace fcfw::hba
