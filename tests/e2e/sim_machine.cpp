@@ -85,6 +85,41 @@ void SimMachine::UseMachine(const std::string& name) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+void SimMachine::WriteRootFile(const std::string& relative, const std::string& content) {
+  const fs::path path = fs::path(work_.File("root")) / relative;
+  fs::create_directories(path.parent_path());
+  if (!WriteFile(path.string(), content)) throw std::runtime_error("cannot write " + path.string());
+}
+
+void SimMachine::CopyToRoot(const std::string& source, const std::string& relative) {
+  const fs::path path = fs::path(work_.File("root")) / relative;
+  fs::create_directories(path.parent_path());
+  fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+}
+
+void SimMachine::InstallStandInHbaLibrary(const std::string& relative, const std::string& variant) {
+  const std::string name =
+      variant.empty() ? "libfcfw-sim-hba.so" : "libfcfw-sim-hba-" + variant + ".so";
+  // A copy of its own: the loader takes two paths of one file for one library.
+  CopyToRoot(std::string(FCFW_SIM_BUILD_DIR) + "/hba-lib/" + name, relative);
+  fs::create_directories(work_.File("machine/hba"));
+}
+
+void SimMachine::BuildSysfs(const std::string& description) {
+  const std::string description_file = work_.File("sysfs-description");
+  if (!WriteFile(description_file, description)) throw std::runtime_error("cannot write");
+  const std::string tree = work_.File("root/sys");
+  fs::remove_all(tree);
+  const std::string generator = std::string(FCFW_SOURCE_DIR) + "/sim/make-sysfs";
+  if (Spawn({generator, description_file, tree}) != 0) {
+    throw std::runtime_error("make-sysfs failed on the description");
+  }
+}
+
+std::string SimMachine::MachineDescription(const std::string& name, const std::string& file) {
+  return ReadFile(std::string(FCFW_SOURCE_DIR) + "/sim/machines/" + name + "/" + file);
+}
+
 void SimMachine::WritePackageFile(const std::string& relative, const std::string& content) {
   if (!WriteFile(PackagePath() + "/" + relative, content)) {
     throw std::runtime_error("cannot write " + relative);
@@ -109,7 +144,7 @@ SimRun SimMachine::Run(const std::vector<std::string>& args, LogPlace place,
   if (place != LogPlace::kWritable) command.push_back(HarnessOption(place));
   command.push_back(work_.path());
   command.push_back("--");
-  command.push_back(std::string(FCFW_BIN_DIR) + "/" + program);
+  command.push_back(program.front() == '/' ? program : std::string(FCFW_BIN_DIR) + "/" + program);
   command.insert(command.end(), args.begin(), args.end());
 
   SimRun run;

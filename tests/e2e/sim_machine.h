@@ -39,14 +39,28 @@ class SimMachine {
   // Copies a machine description from sim/machines over the current one.
   void UseMachine(const std::string& name);
 
+  // A file laid over the machine's own at /relative (etc/hba.conf, usr/lib/libqlsdm.so, ...;
+  // see sim/run-in-sim for the places that can be laid over).
+  void WriteRootFile(const std::string& relative, const std::string& content);
+  // Copies a file of ours to /relative on the machine, with its permissions.
+  void CopyToRoot(const std::string& source, const std::string& relative);
+  // Places a copy of the stand-in vendor HBA library (the variant leaving out one entry point
+  // when variant is given, e.g. "no-QRVFC_CloseAdapter") at /relative on the machine. It
+  // answers from the machine file hba/<file name>.conf and traces to hba/<file name>.trace.
+  void InstallStandInHbaLibrary(const std::string& relative, const std::string& variant = "");
+  // Builds the machine's /sys from a description in the format of sim/make-sysfs.
+  void BuildSysfs(const std::string& description);
+  // The description of a simulated machine, sim/machines/<name>/<file>.
+  static std::string MachineDescription(const std::string& name, const std::string& file);
+
   void WritePackageFile(const std::string& relative, const std::string& content);
   void RemovePackageFile(const std::string& relative);
   std::string PackageFile(const std::string& relative) const;
   bool PackageFileExists(const std::string& relative) const;
   std::string PackagePath() const { return work_.File("package"); }
 
-  // Runs build/bin/<program> with args in the package directory. /var (and so the log) is
-  // kept from one run of a machine to the next.
+  // Runs build/bin/<program> (or program itself when it is an absolute path) with args in the
+  // package directory. /var (and so the log) is kept from one run of a machine to the next.
   SimRun Run(const std::vector<std::string>& args, LogPlace place = LogPlace::kWritable,
              const std::string& program = "fcfw-emulex");
 
