@@ -3,9 +3,11 @@
 FCFW_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 FCFW_JOBS=${FCFW_JOBS:-$(nproc)}
 
-# Packages that building and running the program and its tests need.
+# Packages that building and running the program and its tests need. libhbalinux2 is a real
+# vendor HBA API library (for FCoE adapters) that the end-to-end tests list in a simulated
+# /etc/hba.conf; valgrind checks the HBA layer with libraries loaded and unloaded.
 FCFW_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libgtest-dev zip unzip
-                     util-linux mount)
+                     util-linux mount libhbalinux2 valgrind)
 # The fuzzer build needs clang and its runtime libraries.
 FCFW_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

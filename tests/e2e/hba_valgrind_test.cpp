@@ -1,0 +1,73 @@
+// The HBA access layer under valgrind on the simulated servers: no invalid access, no use of
+// uninitialised memory and no leak of ours while vendor libraries are loaded, unloaded and
+// loaded again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/e2e/sim_machine.h"
+#include "tests/support/temp_dir.h"
+
+namespace fcfw::testing {
+namespace {
+
+constexpr const char* kValgrind = "/usr/bin/valgrind";
+constexpr int kValgrindFoundErrors = 99;
+
+std::vector<std::string> UnderValgrind(const std::vector<std::string>& driver_args) {
+  std::vector<std::string> args = {
+      "--quiet", "--error-exitcode=" + std::to_string(kValgrindFoundErrors), "--leak-check=full",
+      "--errors-for-leak-kinds=definite,indirect,possible",
+      // Keeps the names of unloaded libraries, which the suppressions match.
+      "--keep-debuginfo=yes",
+      "--suppressions=" + std::string(FCFW_SOURCE_DIR) +
+          "/tests/e2e/valgrind/fcoe-vendor-library.supp",
+      std::string(FCFW_BIN_DIR) + "/fcfw-hba-dump"};
+  args.insert(args.end(), driver_args.begin(), driver_args.end());
+  return args;
+}
+
+class HbaValgrindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef FCFW_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitizer build cannot run under valgrind";
+#endif
+    REQUIRE_SIMULATED_MACHINE();
+    if (!FileExists(kValgrind)) {
+      if (SimMachine::Required()) FAIL() << "valgrind is not installed";
+      GTEST_SKIP() << "valgrind is not installed";
+    }
+  }
+
+  void ExpectClean(SimMachine& machine, const std::vector<std::string>& driver_args) {
+    const SimRun run = machine.Run(UnderValgrind(driver_args), LogPlace::kWritable, kValgrind);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out, "");
+  }
+};
+
+TEST_F(HbaValgrindTest, StandInLibrariesOfTwoVendors) {
+  SimMachine machine;
+  machine.UseMachine("hba-server");
+  machine.BuildSysfs(SimMachine::MachineDescription("hba-server", "sysfs"));
+  machine.WriteRootFile("etc/hba.conf", SimMachine::MachineDescription("hba-server", "hba.conf"));
+  machine.InstallStandInHbaLibrary("usr/lib64/libqlsdm-x86_64.so");
+  machine.InstallStandInHbaLibrary("usr/lib/libbfahba.so");
+  machine.InstallStandInHbaLibrary("usr/lib/bfahbaapi.so");
+  ExpectClean(machine, {});
+  ExpectClean(machine, {"adapters"});
+}
+
+TEST_F(HbaValgrindTest, RealFcoeVendorLibrary) {
+  SimMachine machine;
+  machine.BuildSysfs(SimMachine::MachineDescription("fcoe-server", "sysfs"));
+  machine.WriteRootFile("usr/share/misc/pci.ids",
+                        SimMachine::MachineDescription("fcoe-server", "pci.ids"));
+  machine.WriteRootFile("etc/hba.conf", "linux\t/usr/lib/libhbalinux.so.2\n");
+  ExpectClean(machine, {});
+  ExpectClean(machine, {"adapters"});
+}
+
+}  // namespace
+}  // namespace fcfw::testing
