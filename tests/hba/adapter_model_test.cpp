@@ -111,7 +111,7 @@ TEST_F(AdapterModelTest, LoadsAttributesCleaningTheirTexts) {
   EXPECT_EQ(enumerator.getNextAdapter(*adapter, status), nullptr);
 }
 
-TEST_F(AdapterModelTest, FailuresGiveStatusOneAndKeepWhatCouldBeRead) {
+TEST(AdapterModelFailureTest, FailuresGiveStatusOneAndKeepWhatCouldBeRead) {
   struct Row {
     const char* label;
     void (*script)(FakeAdapter&);

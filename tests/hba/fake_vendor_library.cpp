@@ -256,9 +256,16 @@ class FakeWorld::Loader : public LibraryLoader {
   FakeWorld& world_;
 };
 
-FakeWorld::FakeWorld() : config_path_(directory_.File("hba.conf")) {}
+// The libraries' entry points reach them through one process-wide table: one world at a time.
+bool g_world_alive = false;
+
+FakeWorld::FakeWorld() : config_path_(directory_.File("hba.conf")) {
+  if (g_world_alive) throw std::logic_error("only one fake world at a time");
+  g_world_alive = true;
+}
 
 FakeWorld::~FakeWorld() {
+  g_world_alive = false;
   if (installed_) ReplaceProcessDispatcher(std::move(previous_));
   for (FakeLibrary*& library : g_libraries) {
     delete library;

@@ -64,7 +64,8 @@ struct FakeLibrary {
   bool called(const std::string& call) const;
 };
 
-// The fake world: libraries by path, served by a loader that counts open and close.
+// The fake world: libraries by path, served by a loader that counts open and close. Only one
+// world may exist at a time.
 class FakeWorld {
  public:
   FakeWorld();

@@ -227,7 +227,7 @@ TEST_F(DirectTest, MissingLibraryNamesTheVendor) {
   }
 }
 
-TEST_F(DirectTest, FailuresGiveTheirStatusAndMessageAndCloseTheLibrary) {
+TEST(DirectFailureTest, FailuresGiveTheirStatusAndMessageAndCloseTheLibrary) {
   struct Row {
     const char* label;
     void (*script)(FakeLibrary&);
