@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "framework/adapter_device_id.h"
 #include "framework/discovery_document.h"
 #include "framework/messages.h"
 #include "framework/versions.h"
@@ -9,15 +10,29 @@
 namespace fcfw {
 
 CBaseCmp::CBaseCmp(const ComponentPaths& paths)
-    : log_(paths.log_directory, paths.log_file), catalogue_(paths.reference_catalogue) {}
+    : log_(paths.log_directory, paths.log_file),
+      catalogue_(paths.reference_catalogue),
+      adapter_records_(paths.sysfs_root) {}
 
 CBaseCmp::~CBaseCmp() = default;
 
 bool CBaseCmp::Discover() {
-  // Adapter enumeration through the HBA access layer is not part of this build yet, so the
-  // base discovery finds no adapters.
-  log_ << messages::kNoSupportedAdapters;
-  return false;
+  adapter_records_.collectAdapterRecords();
+  if (adapter_records_.empty()) {
+    log_ << messages::kNoSupportedAdapters;
+    return false;
+  }
+  discovery_data_.type = catalogue_.entries.empty() ? L"" : catalogue_.entries.front().type;
+  discovery_data_.alt_name.clear();
+  discovery_data_.version.clear();
+  discovery_data_.takes_effect.clear();
+  CollectDevices();
+  return true;
+}
+
+std::wstring CBaseCmp::AdapterDeviceId(std::size_t index) const {
+  const hba::AdapterRecord& record = adapter_records_.at(index);
+  return AdapterDeviceIdOf(record.pciIdText, record.subsystemIdText);
 }
 
 std::wstring CBaseCmp::NormalizeVersion(const std::wstring& version) { return version; }

@@ -5,6 +5,8 @@
 #include "framework/discovery_data.h"
 #include "framework/log.h"
 #include "framework/paths.h"
+#include "hba/adapter_record.h"
+#include "hba/hba_paths.h"
 
 namespace fcfw {
 
@@ -14,6 +16,8 @@ struct ComponentPaths {
   std::string log_directory = paths::kLogDirectory;
   std::string log_file = paths::kLogFile;
   std::string reference_catalogue = paths::kReferenceCatalogue;
+  // Where the adapters' PCI functions are looked for.
+  std::string sysfs_root = hba::paths::kSysfsRoot;
 };
 
 // Results of ParseOptions.
@@ -47,7 +51,9 @@ class CBaseCmp {
   CBaseCmp& operator=(const CBaseCmp&) = delete;
 
   // Hooks, in slot order.
-  // Finds the adapters and fills the device list; false when none was found.
+  // Finds the adapters and fills the device list; false when none was found. The base finds
+  // them through the HBA access layer, sets the document-level texts and hands the adapter
+  // records to CollectDevices; it logs a warning and returns false when there is no adapter.
   virtual bool Discover();
   // The version text as the component compares it; the base returns it unchanged.
   virtual std::wstring NormalizeVersion(const std::wstring& version);
@@ -76,6 +82,9 @@ class CBaseCmp {
   // -1, 0 or 1 as version a is lower than, equal to or higher than version b.
   int CompareVersions(const std::wstring& a, const std::wstring& b) const;
   std::size_t DeviceCount() const { return discovery_data_.devices.size(); }
+  // The catalogue device id of adapter record index (below the number of records).
+  std::wstring AdapterDeviceId(std::size_t index) const;
+  const hba::AdapterRecordList& AdapterRecords() const { return adapter_records_; }
 
   CLog& Log() { return log_; }
   bool Silent() const { return silent_; }
@@ -91,6 +100,7 @@ class CBaseCmp {
   bool discovery_mode_ = false;
   bool force_ = false;
   ReferenceCatalogue catalogue_;
+  hba::AdapterRecordList adapter_records_;
   DiscoveryData discovery_data_;
   std::string discovery_path_;
 };

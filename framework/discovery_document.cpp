@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "framework/text.h"
-#include "shell/unique_file.h"
 #include "framework/xml_library.h"
+#include "shell/unique_file.h"
 
 namespace fcfw {
 namespace {

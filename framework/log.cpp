@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "shell/command.h"
 #include "framework/console.h"
 #include "framework/messages.h"
 #include "framework/text.h"
+#include "shell/command.h"
 #include "shell/unique_file.h"
 
 namespace fcfw {

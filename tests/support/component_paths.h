@@ -5,12 +5,13 @@
 namespace fcfw::testing {
 
 // Places for a component under test inside dir: the log under dir/qrv, the catalogue at
-// dir/reference.xml.
+// dir/reference.xml, the PCI functions under dir/sys.
 inline ComponentPaths PathsIn(const TempDir& dir) {
   ComponentPaths paths;
   paths.log_directory = dir.File("qrv");
   paths.log_file = dir.File("qrv/Component.log");
   paths.reference_catalogue = dir.File("reference.xml");
+  paths.sysfs_root = dir.File("sys");
   return paths;
 }
 
