@@ -6,6 +6,7 @@
 #include "framework/discovery_document.h"
 #include "framework/messages.h"
 #include "framework/versions.h"
+#include "shell/command.h"
 
 namespace fcfw {
 
@@ -33,6 +34,14 @@ bool CBaseCmp::Discover() {
 std::wstring CBaseCmp::AdapterDeviceId(std::size_t index) const {
   const hba::AdapterRecord& record = adapter_records_.at(index);
   return AdapterDeviceIdOf(record.pciIdText, record.subsystemIdText);
+}
+
+int CBaseCmp::LaunchFlashTool(const std::string& command, const char* make_runnable) {
+  log_ << messages::kExecutingFlashEngine << command << "\n";
+  RunShell(make_runnable);
+  const int code = ShellExitCode(RunShell(command + " " + log_.OutputRedirection()));
+  log_ << messages::kFlashEngineExitCode << code << "\n";
+  return code;
 }
 
 std::wstring CBaseCmp::NormalizeVersion(const std::wstring& version) { return version; }

@@ -87,6 +87,14 @@ class CBaseCmp {
   const hba::AdapterRecordList& AdapterRecords() const { return adapter_records_; }
 
   CLog& Log() { return log_; }
+
+ protected:
+  // Runs a vendor's flash tool: logs "Executing flash engine: " and command, runs
+  // make_runnable, then command with its output appended to the log, and logs "Flash Engine
+  // exit code: " and the tool's exit code, which it returns (ShellExitCode of the status).
+  int LaunchFlashTool(const std::string& command, const char* make_runnable);
+
+ public:
   bool Silent() const { return silent_; }
   bool DiscoveryMode() const { return discovery_mode_; }
   bool Force() const { return force_; }

@@ -42,4 +42,9 @@ void CLog::Insert(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), file.get());
 }
 
+std::string CLog::OutputRedirection() const {
+  const std::string log = ShellQuote(file_);
+  return "1>> " + log + " 2>> " + log + " 3>> " + log;
+}
+
 }  // namespace fcfw

@@ -18,6 +18,9 @@ class CLog {
   void SetSilent(bool silent) { silent_ = silent; }
   bool Silent() const { return silent_; }
   const std::string& FilePath() const { return file_; }
+  // The shell redirections that append a command's standard output, standard error and
+  // descriptor 3 to the log file: "1>> LOG 2>> LOG 3>> LOG", the path quoted.
+  std::string OutputRedirection() const;
 
   CLog& operator<<(const std::string& text);
   CLog& operator<<(const char* text);

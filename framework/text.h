@@ -1,7 +1,12 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace fcfw {
+
+// The lines of text split at each line feed: an empty line between two line feeds counts,
+// text after the last line feed is a line when not empty.
+std::vector<std::string> SplitLines(const std::string& text);
 
 // Converts tool output to wide text with the C library's multibyte conversion in the process
 // locale (the program keeps the "C" locale, so ASCII converts one to one). Bytes the locale

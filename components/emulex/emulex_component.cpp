@@ -4,8 +4,9 @@
 #include "components/emulex/flash_result.h"
 #include "components/emulex/port_devices.h"
 #include "components/emulex/query_report.h"
-#include "shell/command.h"
+#include "framework/messages.h"
 #include "framework/text.h"
+#include "shell/command.h"
 
 namespace EmulexComp {
 
@@ -34,16 +35,15 @@ int CComponent::Prepare() {
 }
 
 std::string CComponent::FlashCommand() const {
-  const std::string log = fcfw::ShellQuote(log_.FilePath());
   return std::string(kit::kFlashCommandHead) + (force_ ? kit::kForceSwitch : kit::kUpdateSwitch) +
-         "1>> " + log + " 2>> " + log + " 3>> " + log;
+         log_.OutputRedirection();
 }
 
 int CComponent::Flash() {
   const std::string command = FlashCommand();
-  log_ << kit::kExecutingFlashEngine << command << "\n";
+  log_ << fcfw::messages::kExecutingFlashEngine << command << "\n";
   const int code = fcfw::ShellExitCode(fcfw::RunShell(command));
-  log_ << kit::kFlashEngineExitCode << code << "\n";
+  log_ << fcfw::messages::kFlashEngineExitCode << code << "\n";
   const FlashResult outcome = MapFlashToolCode(code);
   for (const char* message : outcome.messages) log_ << message;
   return outcome.result;

@@ -14,7 +14,5 @@ inline constexpr const char* kUpdateSwitch = " /update ";
 
 inline constexpr const char* kPreparing = "Preparing the Emulex Kit...";
 inline constexpr const char* kPrepared = "done\n";
-inline constexpr const char* kExecutingFlashEngine = "Executing flash engine: ";
-inline constexpr const char* kFlashEngineExitCode = "Flash Engine exit code: ";
 
 }  // namespace EmulexComp::kit

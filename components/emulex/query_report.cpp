@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "framework/text.h"
 #include "regex/pattern.h"
 
 namespace EmulexComp {
@@ -17,24 +18,13 @@ constexpr std::size_t kPortLineGroups = 7;
 
 }  // namespace
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 std::vector<PortReport> ParseQueryReport(const std::string& report) {
   std::vector<PortReport> ports;
   const std::unique_ptr<fcfw::Pattern> pattern =
       fcfw::Pattern::compile(kPortLine, fcfw::FLAG_DOT_ALL);
   if (!pattern) return ports;
   const std::unique_ptr<fcfw::Matcher> matcher = pattern->newMatcher("");
-  for (const std::string& line : SplitLines(report)) {
+  for (const std::string& line : fcfw::SplitLines(report)) {
     matcher->setSubject(line);
     if (!matcher->matchWhole()) continue;
     const std::vector<std::string> groups = matcher->groupTexts(false);

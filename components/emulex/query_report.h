@@ -15,10 +15,6 @@ struct PortReport {
   std::string boot_code;            // Boot Code
 };
 
-// The lines of text split at each line feed: an empty line between two line feeds counts,
-// text after the last line feed is a line when not empty.
-std::vector<std::string> SplitLines(const std::string& text);
-
 // Every line of the query tool's report that matches the port line as a whole, in order;
 // other lines are skipped.
 std::vector<PortReport> ParseQueryReport(const std::string& report);

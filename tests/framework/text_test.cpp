@@ -35,5 +35,17 @@ TEST(TextTest, NarrowForOutputInvertsWiden) {
   EXPECT_EQ(NarrowForOutput(L"Flash complete ["), "Flash complete [");
 }
 
+TEST(SplitLinesTest, Lines) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"", {}},       {"a", {"a"}},
+      {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}},
+      {"\n", {""}},   {"a\r\nb\n", {"a\r", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+}
+
 }  // namespace
 }  // namespace fcfw

@@ -12,18 +12,6 @@ const std::string kLine =
     "HBA=LPe12002-M8, Port Type=FC, Link Status=Up, PCI ID=F100, VID=10DF, SSID=F100, "
     "SVID=10DF, Firmware=US2.01A12, Boot Code=UU5.03A6, Driver=lpfc 14.2.0.17";
 
-TEST(SplitLinesTest, Lines) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> lines;
-  } const cases[] = {
-      {"", {}},       {"a", {"a"}},
-      {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}},
-      {"\n", {""}},   {"a\r\nb\n", {"a\r", "b"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
-}
-
 TEST(QueryReportTest, ReadsTheSevenKeys) {
   const std::vector<PortReport> ports = ParseQueryReport("banner\n" + kLine + "\n");
   ASSERT_EQ(ports.size(), 1u);
