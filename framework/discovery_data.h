@@ -8,6 +8,8 @@ namespace fcfw {
 inline constexpr const wchar_t* kActionUpgrade = L"upgrade";
 inline constexpr const wchar_t* kActionDowngrade = L"downgrade";
 inline constexpr const wchar_t* kActionRewrite = L"rewrite";
+// The shared text of an item that belongs to its device alone.
+inline constexpr const wchar_t* kNotShared = L"no";
 
 // One flashable image of a device.
 struct FirmwareItem {

@@ -68,7 +68,7 @@ fcfw::FirmwareItem FirmwareItemOf(const PortReport& port, const fcfw::ReferenceE
                              : fcfw::CompareVersions(item.version, item.active_version);
   item.action = fcfw::ActionFor(comparison);
   item.duration = entry.duration;
-  item.shared = L"no";
+  item.shared = fcfw::kNotShared;
   return item;
 }
 

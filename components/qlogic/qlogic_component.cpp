@@ -1,0 +1,62 @@
+#include "components/qlogic/qlogic_component.h"
+
+#include "components/qlogic/flash_result.h"
+#include "components/qlogic/qlogic_tool.h"
+#include "components/qlogic/query_report.h"
+#include "framework/text.h"
+#include "framework/versions.h"
+#include "shell/command.h"
+
+namespace QLogicComp {
+
+std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
+  std::wstring normalized = version.substr(0, version.find(L' '));
+  const std::size_t prefix = normalized.find(L"v.");
+  if (prefix != std::wstring::npos) normalized.erase(prefix, 2);
+  return normalized;
+}
+
+void CComponent::CollectDevices() {
+  fcfw::RunShell(tool::kMakeRunnableCommand);
+  const InstanceTables tables = ParseQueryReport(fcfw::RunCommand(tool::kQueryCommand));
+  for (std::size_t index = 0; index < adapter_records_.size(); ++index) {
+    const int reference = FindReference(AdapterDeviceId(index));
+    if (reference < 0) continue;
+    const fcfw::ReferenceEntry& entry = catalogue_.entries[static_cast<std::size_t>(reference)];
+    fcfw::DeviceEntry device;
+    device.device_id = entry.device_id;
+    device.product_id = entry.model;
+    fcfw::FirmwareItem item;
+    item.type = tool::kMultibootImage;
+    item.version = entry.boot;
+    item.active_version = ImageVersionOfPort(tables, adapter_records_.at(index).firstPortWwnText);
+    item.action = fcfw::ActionFor(CompareVersions(item.version, item.active_version));
+    item.duration = entry.duration;
+    item.shared = fcfw::kNotShared;
+    device.firmware_items.push_back(item);
+    discovery_data_.devices.push_back(device);
+  }
+}
+
+std::string CComponent::FlashCommand() const {
+  return std::string(tool::kFlashCommand) + (silent_ ? tool::kSilentSwitch : "") +
+         (force_ ? tool::kForceSwitch : "");
+}
+
+int CComponent::Flash() {
+  return MapFlashToolCode(LaunchFlashTool(FlashCommand(), tool::kMakeRunnableCommand));
+}
+
+int CComponent::FindReference(const std::wstring& id) {
+  const int exact = CBaseCmp::FindReference(id);
+  if (exact >= 0) return exact;
+  const std::wstring wanted = fcfw::ToUpper(id);
+  for (std::size_t index = 0; index < catalogue_.entries.size(); ++index) {
+    if (fcfw::ToUpper(catalogue_.entries[index].device_id).find(wanted) != std::wstring::npos) {
+      return static_cast<int>(index);
+    }
+  }
+  return -1;
+}
+
+}  // namespace QLogicComp
