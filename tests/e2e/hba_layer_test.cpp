@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kDriver = "fcfw-hba-dump";
 constexpr const char* kHbaServer = "hba-server";
-constexpr const char* kRealLibrary = "/usr/lib/libhbalinux.so.2";
 
 std::string Golden(const std::string& name) {
   return ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/hba/" + name);
@@ -36,14 +35,7 @@ bool HasLine(const std::string& text, const std::string& line) {
 
 // The QLogic and Brocade server: its /sys, /etc/hba.conf, and the stand-in libraries at the
 // places that file and the vendors' fixed paths name.
-void LayOutHbaServer(SimMachine& machine) {
-  machine.UseMachine(kHbaServer);
-  machine.BuildSysfs(SimMachine::MachineDescription(kHbaServer, "sysfs"));
-  machine.WriteRootFile("etc/hba.conf", SimMachine::MachineDescription(kHbaServer, "hba.conf"));
-  machine.InstallStandInHbaLibrary("usr/lib64/libqlsdm-x86_64.so");
-  machine.InstallStandInHbaLibrary("usr/lib/libbfahba.so");
-  machine.InstallStandInHbaLibrary("usr/lib/bfahbaapi.so");
-}
+void LayOutHbaServer(SimMachine& machine) { machine.UseHbaMachine(kHbaServer); }
 
 TEST(HbaLayerTest, RecordsOfAdaptersAcrossTwoLibrariesAndBothExtensionRoutes) {
   REQUIRE_SIMULATED_MACHINE();
@@ -148,10 +140,9 @@ class RealVendorLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_SIMULATED_MACHINE();
-    machine_.BuildSysfs(SimMachine::MachineDescription("fcoe-server", "sysfs"));
-    machine_.WriteRootFile("usr/share/misc/pci.ids",
-                           SimMachine::MachineDescription("fcoe-server", "pci.ids"));
-    machine_.WriteRootFile("etc/hba.conf", std::string("linux\t") + kRealLibrary + "\n");
+    // The FCoE library in hba.conf, and a stand-in management library that knows the two
+    // functions' PCI locations by node WWN.
+    machine_.UseHbaMachine("fcoe-server");
 #ifdef FCFW_SANITIZED_BUILD
     // The vendor library keeps a few allocations of every start-up to itself, and once it is
     // unloaded the leak checker can no longer tell they were its own; our code is checked for
@@ -191,9 +182,10 @@ TEST_F(RealVendorLibraryTest, ReportsEachFcoeHostWithEveryAttribute) {
     expected += std::regex_replace(Golden("fcoe-server-" + hosts[index] + ".txt"),
                                    std::regex("\\{INDEX\\}"), std::to_string(index));
   }
-  // Each adapter takes the second extension route (its name names no vendor and no Brocade
-  // management library is installed), so the library is unloaded and loaded again before the
-  // next adapter is read: the later adapter's attributes show the list stayed valid.
+  // Each adapter takes the second extension route (its name names no vendor, so the Brocade
+  // management library at its fixed path is asked), and the FCoE library is unloaded and loaded
+  // again before the next adapter is read: the later adapter's attributes show that the
+  // adapter list stayed valid.
   const SimRun run = machine_.Run({"adapters"}, LogPlace::kWritable, kDriver);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, expected);
@@ -208,7 +200,10 @@ TEST_F(RealVendorLibraryTest, RecordsCarryTheAdaptersWwnsAndVersions) {
   EXPECT_TRUE(HasLine(run.out, "  driverVersion=5.1.0-k"));
   EXPECT_TRUE(HasLine(run.out, "  nodeWwnText=20:00:00:10:18:D4:5E:A1"));
   EXPECT_TRUE(HasLine(run.out, "  model=NetXtreme"));
-  EXPECT_EQ(CountLines(run.out, "  subsystemIdText=00000000"), 2);
+  EXPECT_TRUE(HasLine(run.out, "  pciIdText=808610fb"));
+  EXPECT_TRUE(HasLine(run.out, "  subsystemIdText=8086000c"));
+  EXPECT_TRUE(HasLine(run.out, "  pciIdText=14e4168e"));
+  EXPECT_TRUE(HasLine(run.out, "  subsystemIdText=14e41006"));
 }
 
 }  // namespace

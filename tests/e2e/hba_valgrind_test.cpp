@@ -49,22 +49,14 @@ class HbaValgrindTest : public ::testing::Test {
 
 TEST_F(HbaValgrindTest, StandInLibrariesOfTwoVendors) {
   SimMachine machine;
-  machine.UseMachine("hba-server");
-  machine.BuildSysfs(SimMachine::MachineDescription("hba-server", "sysfs"));
-  machine.WriteRootFile("etc/hba.conf", SimMachine::MachineDescription("hba-server", "hba.conf"));
-  machine.InstallStandInHbaLibrary("usr/lib64/libqlsdm-x86_64.so");
-  machine.InstallStandInHbaLibrary("usr/lib/libbfahba.so");
-  machine.InstallStandInHbaLibrary("usr/lib/bfahbaapi.so");
+  machine.UseHbaMachine("hba-server");
   ExpectClean(machine, {});
   ExpectClean(machine, {"adapters"});
 }
 
 TEST_F(HbaValgrindTest, RealFcoeVendorLibrary) {
   SimMachine machine;
-  machine.BuildSysfs(SimMachine::MachineDescription("fcoe-server", "sysfs"));
-  machine.WriteRootFile("usr/share/misc/pci.ids",
-                        SimMachine::MachineDescription("fcoe-server", "pci.ids"));
-  machine.WriteRootFile("etc/hba.conf", "linux\t/usr/lib/libhbalinux.so.2\n");
+  machine.UseHbaMachine("fcoe-server");
   ExpectClean(machine, {});
   ExpectClean(machine, {"adapters"});
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace fcfw::testing {
@@ -113,6 +114,22 @@ void SimMachine::BuildSysfs(const std::string& description) {
   const std::string generator = std::string(FCFW_SOURCE_DIR) + "/sim/make-sysfs";
   if (Spawn({generator, description_file, tree}) != 0) {
     throw std::runtime_error("make-sysfs failed on the description");
+  }
+}
+
+void SimMachine::UseHbaMachine(const std::string& name) {
+  UseMachine(name);
+  const fs::path folder = fs::path(FCFW_SOURCE_DIR) / "sim" / "machines" / name;
+  if (fs::exists(folder / "sysfs")) BuildSysfs(ReadFile((folder / "sysfs").string()));
+  if (fs::exists(folder / "hba.conf")) {
+    WriteRootFile("etc/hba.conf", ReadFile((folder / "hba.conf").string()));
+  }
+  if (fs::exists(folder / "pci.ids")) {
+    WriteRootFile("usr/share/misc/pci.ids", ReadFile((folder / "pci.ids").string()));
+  }
+  std::istringstream libraries(ReadFile((folder / "libraries").string()));
+  for (std::string place; std::getline(libraries, place);) {
+    if (!place.empty()) InstallStandInHbaLibrary(place);
   }
 }
 
