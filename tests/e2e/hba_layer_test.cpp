@@ -11,6 +11,7 @@
 
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_search.h"
 
 namespace fcfw::testing {
 namespace {
@@ -20,17 +21,6 @@ constexpr const char* kHbaServer = "hba-server";
 
 std::string Golden(const std::string& name) {
   return ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/hba/" + name);
-}
-
-int CountLines(const std::string& text, const std::string& line) {
-  int count = 0;
-  std::istringstream stream(text);
-  for (std::string read; std::getline(stream, read);) count += read == line;
-  return count;
-}
-
-bool HasLine(const std::string& text, const std::string& line) {
-  return CountLines(text, line) > 0;
 }
 
 // The QLogic and Brocade server: its /sys, /etc/hba.conf, and the stand-in libraries at the

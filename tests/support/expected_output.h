@@ -14,6 +14,15 @@ inline const std::string kExpectedEmulexRunHead = kExpectedRunSeparator +
                                                   "Performing discovery...\n"
                                                   "Preparing the Emulex Kit...done\n";
 
+// What the components that find their adapters through the HBA access layer log from the start
+// of a run up to the end of their discovery.
+inline const std::string kExpectedHbaRunHead = kExpectedRunSeparator +
+                                               "Loading references...done.\n"
+                                               "Performing discovery...\n";
+
+inline const std::string kExpectedNoAdapters = "WARNING! : No supported adapters found.\n";
+inline const std::string kExpectedLoadFailure = "MRA get returned failed status!\n";
+
 inline const std::string kExpectedNoOperation = "NOTICE : No operation was done.\n";
 inline const std::string kExpectedNoHardware = "ERROR! : No supported hardware was found.\n";
 
