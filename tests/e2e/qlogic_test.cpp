@@ -44,7 +44,8 @@ class QLogicTest : public ::testing::Test {
 TEST_F(QLogicTest, DiscoveryDocumentOfTheServer) {
   const SimRun run = Run({"/d", "discovery.xml"});
   EXPECT_EQ(run.status, 3);
-  // The adapter whose port cannot be read loaded with a failure: reported on standard output.
+  // The adapter whose port cannot be read loaded with a failure: reported on standard output
+  // only, not in the log.
   EXPECT_EQ(run.out,
             kExpectedLoadFailure + kExpectedHbaRunHead + "Generating self-discovery XML...done.\n");
   EXPECT_EQ(run.log, kExpectedHbaRunHead + "Generating self-discovery XML...done.\n");
