@@ -47,7 +47,7 @@ TEST_F(QLogicTest, DiscoveryDocumentOfTheServer) {
   // The adapter whose port cannot be read loaded with a failure: reported on standard output
   // only, not in the log.
   EXPECT_EQ(run.out,
-            kExpectedLoadFailure + kExpectedHbaRunHead + "Generating self-discovery XML...done.\n");
+            kExpectedHbaRunHead + kExpectedLoadFailure + "Generating self-discovery XML...done.\n");
   EXPECT_EQ(run.log, kExpectedHbaRunHead + "Generating self-discovery XML...done.\n");
   EXPECT_EQ(machine_.PackageFile("discovery.xml"), Golden("qlogic-server-discovery.xml"));
   EXPECT_EQ(machine_.MachineFile("qlogic/flash-calls"), "");
