@@ -1,0 +1,103 @@
+// fcfw-brocade end to end on the simulated Brocade server: adapters from the Brocade HBA library
+// with their PCI location from the management library, the option ROM versions compared with
+// the package's BIOS version, and the boot-code tool's runs.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sim_machine.h"
+#include "tests/support/expected_output.h"
+#include "tests/support/temp_dir.h"
+
+namespace fcfw::testing {
+namespace {
+
+constexpr const char* kProgram = "fcfw-brocade";
+const std::string kLaunch =
+    "Performing flash -- DO NOT INTERRUPT!\n"
+    "Executing flash engine: ./bcu_bootupdate boot --update bfa_boot_fw -a\n";
+const std::string kToolOutput =
+    "bcu: updating boot code on all adapters (boot --update bfa_boot_fw -a)\n"
+    "bcu: boot image bfa_boot_fw applied; reboot required\n";
+
+class BrocadeTest : public ::testing::Test {
+ protected:
+  BrocadeTest() : machine_("brocade") {}
+  void SetUp() override {
+    REQUIRE_SIMULATED_MACHINE();
+    machine_.UseHbaMachine("brocade-server");
+  }
+  SimRun Run(const std::vector<std::string>& args) {
+    return machine_.Run(args, LogPlace::kWritable, kProgram);
+  }
+  SimMachine machine_;
+};
+
+TEST_F(BrocadeTest, DiscoveryDocumentOfTheServer) {
+  const SimRun run = Run({"/d", "discovery.xml"});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, kExpectedHbaRunHead + "Generating self-discovery XML...done.\n");
+  // Option ROM versions "BIOS 3.2.0.0 (build 1012)" and "12.1.0.0" are read as 3.2.0.0 and
+  // 12.1.0.0; "3.2.6" has no fourth number and is compared as it is.
+  EXPECT_EQ(
+      machine_.PackageFile("discovery.xml"),
+      ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/brocade-server-discovery.xml"));
+  EXPECT_EQ(machine_.MachineFile("brocade/flash-calls"), "");
+}
+
+TEST_F(BrocadeTest, UpdateRunMakesTheToolRunnableAndIgnoresSilentAndForce) {
+  struct stat before;
+  ASSERT_EQ(stat((machine_.PackagePath() + "/bcu_bootupdate").c_str(), &before), 0);
+  EXPECT_EQ(before.st_mode & 0777, 0644u);
+  const SimRun run = Run({});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.log, kExpectedHbaRunHead + kLaunch + kToolOutput +
+                         "Flash Engine exit code: 0\nFlash complete [1]\n");
+  struct stat after;
+  ASSERT_EQ(stat((machine_.PackagePath() + "/bcu_bootupdate").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 0777, 0777u);
+  for (const char* option : {"/s", "/f", "-s"}) {
+    const SimRun again = Run({option, "/f"});
+    EXPECT_EQ(again.status, 1) << option;
+    EXPECT_NE(again.log.find(kLaunch), std::string::npos) << option;
+  }
+  EXPECT_EQ(machine_.MachineFile("brocade/flash-calls"),
+            "boot --update bfa_boot_fw -a\nboot --update bfa_boot_fw -a\n"
+            "boot --update bfa_boot_fw -a\nboot --update bfa_boot_fw -a\n");
+}
+
+TEST_F(BrocadeTest, AnyNonZeroToolCodeIsAFailure) {
+  struct Row {
+    int code;
+    int status;
+  };
+  for (const Row& row : {Row{0, 1}, Row{1, 7}, Row{2, 7}, Row{15, 7}, Row{255, 7}}) {
+    machine_.WriteMachineFile("brocade/flash-exit-code", std::to_string(row.code) + "\n");
+    const SimRun run = Run({"/s"});
+    EXPECT_EQ(run.status, row.status) << row.code;
+    EXPECT_EQ(run.out, "");
+    const std::string tail = "Flash Engine exit code: " + std::to_string(row.code) +
+                             "\nFlash complete [" + std::to_string(row.status) + "]\n";
+    EXPECT_EQ(run.log.substr(run.log.size() - tail.size()), tail) << row.code;
+  }
+}
+
+TEST_F(BrocadeTest, NothingToUpgradeIsANotice) {
+  // A package whose BIOS version is older than every installed one.
+  std::string catalogue = machine_.PackageFile("reference.xml");
+  for (std::size_t at = catalogue.find("<bios value=\"3.2.6.0\"/>"); at != std::string::npos;
+       at = catalogue.find("<bios value=\"3.2.6.0\"/>")) {
+    catalogue.replace(at, 23, "<bios value=\"1.0.0.0\"/>");
+  }
+  machine_.WritePackageFile("reference.xml", catalogue);
+  const SimRun run = Run({});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.log, kExpectedHbaRunHead + kExpectedNoOperation);
+  EXPECT_EQ(machine_.MachineFile("brocade/flash-calls"), "");
+}
+
+}  // namespace
+}  // namespace fcfw::testing
