@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <stdexcept>
 
 namespace fcfw::testing {
@@ -118,18 +117,9 @@ void SimMachine::BuildSysfs(const std::string& description) {
 }
 
 void SimMachine::UseHbaMachine(const std::string& name) {
-  UseMachine(name);
-  const fs::path folder = fs::path(FCFW_SOURCE_DIR) / "sim" / "machines" / name;
-  if (fs::exists(folder / "sysfs")) BuildSysfs(ReadFile((folder / "sysfs").string()));
-  if (fs::exists(folder / "hba.conf")) {
-    WriteRootFile("etc/hba.conf", ReadFile((folder / "hba.conf").string()));
-  }
-  if (fs::exists(folder / "pci.ids")) {
-    WriteRootFile("usr/share/misc/pci.ids", ReadFile((folder / "pci.ids").string()));
-  }
-  std::istringstream libraries(ReadFile((folder / "libraries").string()));
-  for (std::string place; std::getline(libraries, place);) {
-    if (!place.empty()) InstallStandInHbaLibrary(place);
+  const std::string script = std::string(FCFW_SOURCE_DIR) + "/sim/lay-out-machine";
+  if (Spawn({script, name, work_.path(), std::string(FCFW_SIM_BUILD_DIR) + "/.."}) != 0) {
+    throw std::runtime_error("cannot lay out the machine " + name);
   }
 }
 

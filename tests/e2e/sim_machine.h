@@ -48,10 +48,8 @@ class SimMachine {
   // when variant is given, e.g. "no-QRVFC_CloseAdapter") at /relative on the machine. It
   // answers from the machine file hba/<file name>.conf and traces to hba/<file name>.trace.
   void InstallStandInHbaLibrary(const std::string& relative, const std::string& variant = "");
-  // Lays out a server whose adapters are found through HBA API libraries, from the folder
-  // sim/machines/<name>: its sysfs description, hba.conf, the places listed in libraries (one
-  // path a line) where stand-in libraries go, their scripts under hba/, and pci.ids, each when
-  // present. The folder also becomes the machine's files (UseMachine).
+  // Lays out the machine sim/machines/<name> with sim/lay-out-machine: its files, and its /sys,
+  // /etc/hba.conf, pci.ids and stand-in HBA libraries where the folder describes them.
   void UseHbaMachine(const std::string& name);
   // Builds the machine's /sys from a description in the format of sim/make-sysfs.
   void BuildSysfs(const std::string& description);
