@@ -1,25 +1,22 @@
 #!/bin/bash
-# The main job on a simulated machine: an Emulex server whose adapters the sample package
-# knows. Runs a self-discovery (/d), summarises and prints the discovery document, then runs an
-# update and prints its console output, the log and the exit codes. Installs the Debian
-# packages it needs when they are missing, and builds the program first.
+# The main job on three simulated servers, one per adapter vendor: for each, the real program
+# runs a self-discovery (/d), whose document is summarised one row per adapter image, then an
+# update run, whose console output and exit code are shown. Installs the Debian packages it
+# needs when they are missing, and builds the programs first.
 #
-#   scripts/demo.sh [MACHINE]    MACHINE: a folder of sim/machines (default emulex-server)
+#   scripts/demo.sh
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${FCFW_BUILD_PACKAGES[@]}"
 cd "$FCFW_ROOT"
-echo "Building fcfw-emulex (build/)..."
+echo "Building fcfw-emulex, fcfw-qlogic and fcfw-brocade (build/)..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$FCFW_JOBS" --target fcfw-emulex sim_packages >/dev/null
+cmake --build build -j "$FCFW_JOBS" --target fcfw-emulex fcfw-qlogic fcfw-brocade sim_packages \
+  fcfw_sim_hba >/dev/null
 
-machine=${1:-emulex-server}
-work=$(mktemp -d /tmp/fcfw-demo.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-cp -r build/sim/packages/emulex "$work/package"
-cp -r "sim/machines/$machine" "$work/machine"
-program=$FCFW_ROOT/build/bin/fcfw-emulex
+work_root=$(mktemp -d /tmp/fcfw-demo.XXXXXX)
+trap 'rm -rf "$work_root"' EXIT
 
 banner() { printf '\n== %s\n' "$*"; }
 
@@ -32,17 +29,20 @@ exit_meaning() {
   esac
 }
 
-# run ARGS...: runs the program on the machine and shows its console output and exit code.
+# run WORK PROGRAM ARGS...: runs the program on the machine laid out in WORK and shows its
+# console output and exit code.
 run() {
-  sim/run-in-sim "$work" -- "$program" "$@"
-  cat "$work/stdout" "$work/stderr"
+  local work=$1 program=$2
+  shift 2
+  sim/run-in-sim "$work" -- "$FCFW_ROOT/build/bin/$program" "$@"
+  sed 's/^/   | /' "$work/stdout" "$work/stderr"
   local status
   status=$(cat "$work/status")
-  echo "-> exit code $status: $(exit_meaning "$status")"
+  echo "   -> exit code $status: $(exit_meaning "$status")"
 }
 
-# One row per firmware image of the device entries of a discovery document; the entries of
-# the ports of one adapter are alike, so each row is shown once with its number of ports.
+# One row per firmware image of the device entries of a discovery document; entries that are
+# alike (the ports or functions of one card) are shown once with their number.
 summarise_document() {
   awk '
     function value(line) {
@@ -53,49 +53,70 @@ summarise_document() {
     /<fw_item>/ { item = 1 }
     item && /<type / { type = value($0) }
     item && /<version / { version = value($0) }
-    item && /<active_version / { installed = value($0) }
+    item && /<active_version / { installed = value($0) == "" ? "(none)" : value($0) }
     item && /<action / { action = value($0) }
     /<\/fw_item>/ {
-      row = sprintf("%-10s %-14s %-13s %-13s %-9s", model, type, installed, version, action)
-      if (!(row in ports)) order[++rows] = row
-      ports[row]++
+      row = sprintf("   %-10s %-16s %-13s %-13s %-9s", model, type, installed, version, action)
+      if (!(row in count)) order[++rows] = row
+      count[row]++
       item = 0
     }
     END {
-      printf "%-10s %-14s %-13s %-13s %-9s  %s\n", "adapter", "image", "installed", "package",
-             "action", "ports"
-      for (i = 1; i <= rows; i++) printf "%s  %d\n", order[i], ports[order[i]]
+      printf "   %-10s %-16s %-13s %-13s %-9s  %s\n", "adapter", "image", "installed",
+             "package", "action", "devices"
+      for (i = 1; i <= rows; i++) printf "%s  %d\n", order[i], count[order[i]]
     }' "$1"
 }
 
+# demo VENDOR PROGRAM MACHINE TOOL_STATE HOW: discovery and update run of one vendor.
+demo() {
+  local vendor=$1 program=$2 machine=$3 state=$4 how=$5
+  local work=$work_root/$vendor
+  mkdir -p "$work"
+  cp -r "build/sim/packages/$vendor" "$work/package"
+  sim/lay-out-machine "$machine" "$work" build
+
+  banner "$program on sim/machines/$machine"
+  echo "$how"
+  echo
+  echo " 1. Self-discovery: $program /d discovery.xml"
+  run "$work" "$program" /d discovery.xml
+  echo
+  summarise_document "$work/package/discovery.xml"
+  echo
+  echo " 2. Update run: $program"
+  run "$work" "$program"
+  if [ -f "$work/machine/$state/flash-calls" ]; then
+    local switches
+    switches=$(sed 's/^-$/(no switches)/' "$work/machine/$state/flash-calls")
+    echo "   The vendor's flash tool ran once for all adapters, with: $switches"
+  fi
+}
+
 cat <<EOF
-fcfw-emulex updates the firmware of the Emulex Fibre Channel adapters in a server. An update
-manager runs it in an unpacked firmware package, which holds the catalogue reference.xml and
-the Emulex flash kit. It asks the kit which adapters the server has, compares each one's
-firmware and boot code with the package's, and then either writes a discovery document (/d)
-or runs the kit's flash tool. Here the real program runs, unmodified, on a simulated server
-(sim/machines/$machine) inside a private mount namespace.
+fcfw updates the firmware of the Fibre Channel adapters in a server, one program per adapter
+vendor. An update manager runs it in an unpacked firmware package, which holds the catalogue
+reference.xml and the vendor's flash tool. It finds the adapters, compares each image the
+adapter runs with the package's version, and then either writes a discovery document (/d) or
+runs the vendor's flash tool. Below, the real programs run, unmodified, on three simulated
+servers, each inside a private mount namespace with its own /var, /etc/hba.conf, vendor
+libraries and /sys.
+
+In the tables, upgrade means the package's version is newer, rewrite the same, downgrade
+older. An update run flashes when some image is an upgrade (or always, with /f). Adapters the
+package's catalogue does not know are left out. Exit codes: 1 updated, reboot needed;
+3 nothing done; 7 failure; anything else is the flash tool's own code.
 EOF
 
-banner "The server, as the Emulex kit's query tool reports it (WWNs, link state and driver left out)"
-sed -E 's/ (Port Type|Port WWN|Node WWN|Link Status)=[^,]*,//g; s/, Driver=.*//' \
-  "$work/machine/emulex/ports"
+demo emulex fcfw-emulex emulex-server emulex \
+  "Adapters found by the query tool of the Emulex flash kit in the package; firmware and boot code."
+demo qlogic fcfw-qlogic qlogic-server qlogic \
+  "Adapters found through the QLogic HBA API library named in /etc/hba.conf and their PCI ids
+in /sys; each port's installed boot image from the QLogic update tool's query. One adapter's
+port cannot be read: the layer says so on the console and the adapter pairs with no image."
+demo brocade fcfw-brocade brocade-server brocade \
+  "Adapters found through the Brocade HBA API library, their PCI location from the Brocade
+management library; the installed boot code is the adapter's option ROM version."
 
-banner "1. Self-discovery: fcfw-emulex /d discovery.xml"
-run /d discovery.xml
-banner "What it found: the firmware images of the adapters the catalogue knows"
-summarise_document "$work/package/discovery.xml"
-echo "(upgrade: the package's version is newer; rewrite: the same; downgrade: older."
-echo " An update run flashes when some image is an upgrade, or always with /f. Adapters not"
-echo " listed are unknown to the package's catalogue, or their lines could not be read.)"
-banner "The discovery document, discovery.xml"
-cat "$work/package/discovery.xml"
-
-banner "2. Update run: fcfw-emulex (an image is to be upgraded, so it flashes)"
-run
-if [ -f "$work/machine/emulex/flash-calls" ]; then
-  echo "The flash tool ran once for all adapters, with: $(cat "$work/machine/emulex/flash-calls")"
-fi
-
-banner "The log, /var/qrv/Component.log: both runs, with the flash tool's own output"
-cat "$work/var/qrv/Component.log"
+banner "The log of the last server, /var/qrv/Component.log, with the flash tool's own output"
+cat "$work_root/brocade/var/qrv/Component.log"
