@@ -18,8 +18,14 @@ int CompareNumbers(const std::wstring& a, const std::wstring& b) {
   const std::size_t a_digits = a.size() - a_start;
   const std::size_t b_digits = b.size() - b_start;
   if (a_digits != b_digits) return a_digits < b_digits ? -1 : 1;
-  const int order = a.compare(a_start, a_digits, b, b_start, b_digits);
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  // Digit by digit: the C library's vectorised wide compare reads past short strings, which
+  // memory checkers report.
+  for (std::size_t i = 0; i < a_digits; ++i) {
+    const wchar_t a_digit = a[a_start + i];
+    const wchar_t b_digit = b[b_start + i];
+    if (a_digit != b_digit) return a_digit < b_digit ? -1 : 1;
+  }
+  return 0;
 }
 
 int CompareTexts(const std::wstring& a, const std::wstring& b) {

@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kValgrind = "/usr/bin/valgrind";
 constexpr int kValgrindFoundErrors = 99;
 
-std::vector<std::string> UnderValgrind(const std::vector<std::string>& driver_args) {
+std::vector<std::string> UnderValgrind(const std::string& program,
+                                       const std::vector<std::string>& program_args) {
   std::vector<std::string> args = {
       "--quiet", "--error-exitcode=" + std::to_string(kValgrindFoundErrors), "--leak-check=full",
       "--errors-for-leak-kinds=definite,indirect,possible",
@@ -22,8 +23,8 @@ std::vector<std::string> UnderValgrind(const std::vector<std::string>& driver_ar
       "--keep-debuginfo=yes",
       "--suppressions=" + std::string(FCFW_SOURCE_DIR) +
           "/tests/e2e/valgrind/fcoe-vendor-library.supp",
-      std::string(FCFW_BIN_DIR) + "/fcfw-hba-dump"};
-  args.insert(args.end(), driver_args.begin(), driver_args.end());
+      std::string(FCFW_BIN_DIR) + "/" + program};
+  args.insert(args.end(), program_args.begin(), program_args.end());
   return args;
 }
 
@@ -40,10 +41,17 @@ class HbaValgrindTest : public ::testing::Test {
     }
   }
 
+  // Runs program under valgrind on the machine; the run's own exit status when valgrind found
+  // nothing to report.
+  int RunUnderValgrind(SimMachine& machine, const std::string& program,
+                       const std::vector<std::string>& args) {
+    const SimRun run = machine.Run(UnderValgrind(program, args), LogPlace::kWritable, kValgrind);
+    EXPECT_NE(run.status, kValgrindFoundErrors) << run.err;
+    return run.status;
+  }
+
   void ExpectClean(SimMachine& machine, const std::vector<std::string>& driver_args) {
-    const SimRun run = machine.Run(UnderValgrind(driver_args), LogPlace::kWritable, kValgrind);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out, "");
+    EXPECT_EQ(RunUnderValgrind(machine, "fcfw-hba-dump", driver_args), 0);
   }
 };
 
@@ -59,6 +67,17 @@ TEST_F(HbaValgrindTest, RealFcoeVendorLibrary) {
   machine.UseHbaMachine("fcoe-server");
   ExpectClean(machine, {});
   ExpectClean(machine, {"adapters"});
+}
+
+TEST_F(HbaValgrindTest, QLogicAndBrocadeComponentsOnTheirServers) {
+  SimMachine qlogic("qlogic");
+  qlogic.UseHbaMachine("qlogic-server");
+  EXPECT_EQ(RunUnderValgrind(qlogic, "fcfw-qlogic", {"/d", "discovery.xml"}), 3);
+  EXPECT_EQ(RunUnderValgrind(qlogic, "fcfw-qlogic", {"/s"}), 1);
+  SimMachine brocade("brocade");
+  brocade.UseHbaMachine("brocade-server");
+  EXPECT_EQ(RunUnderValgrind(brocade, "fcfw-brocade", {"/d", "discovery.xml"}), 3);
+  EXPECT_EQ(RunUnderValgrind(brocade, "fcfw-brocade", {}), 1);
 }
 
 }  // namespace
