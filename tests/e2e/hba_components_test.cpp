@@ -2,7 +2,6 @@
 // adapter, and a server whose adapters come from the real FCoE vendor library.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/sim_machine.h"
@@ -57,12 +56,7 @@ TEST(HbaComponentsTest, NoAdapterFoundIsAFailure) {
 
 TEST(HbaComponentsTest, RealFcoeVendorLibraryAdaptersAreDocumented) {
   REQUIRE_SIMULATED_MACHINE();
-#ifdef FCFW_SANITIZED_BUILD
-  // The vendor library's own allocations: see the HBA layer's end-to-end tests.
-  const char* options = std::getenv("ASAN_OPTIONS");
-  const std::string saved = options == nullptr ? "" : options;
-  setenv("ASAN_OPTIONS", (saved + ":detect_leaks=0").c_str(), 1);
-#endif
+  const VendorLibraryLeaksAllowed leaks_allowed;
   const std::string catalogue =
       "<vantor_fchba_reference><devices>"
       "<device><type value=\"FCoE CNA\"/><device_id value=\"8086.10FB.8086.000C\"/>"
@@ -87,9 +81,6 @@ TEST(HbaComponentsTest, RealFcoeVendorLibraryAdaptersAreDocumented) {
     EXPECT_EQ(CountOf(document, "<active_version value=\"\"/>"), 2);
     EXPECT_EQ(CountOf(document, "<action value=\"upgrade\"/>"), 2);
   }
-#ifdef FCFW_SANITIZED_BUILD
-  setenv("ASAN_OPTIONS", saved.c_str(), 1);
-#endif
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // /sys. The layer runs in the test driver fcfw-hba-dump.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -133,20 +132,6 @@ class RealVendorLibraryTest : public ::testing::Test {
     // The FCoE library in hba.conf, and a stand-in management library that knows the two
     // functions' PCI locations by node WWN.
     machine_.UseHbaMachine("fcoe-server");
-#ifdef FCFW_SANITIZED_BUILD
-    // The vendor library keeps a few allocations of every start-up to itself, and once it is
-    // unloaded the leak checker can no longer tell they were its own; our code is checked for
-    // leaks with it loaded and unloaded under valgrind, which can.
-    const char* options = std::getenv("ASAN_OPTIONS");
-    saved_options_ = options == nullptr ? "" : options;
-    setenv("ASAN_OPTIONS", (saved_options_ + ":detect_leaks=0").c_str(), 1);
-#endif
-  }
-
-  void TearDown() override {
-#ifdef FCFW_SANITIZED_BUILD
-    setenv("ASAN_OPTIONS", saved_options_.c_str(), 1);
-#endif
   }
 
   // The fc_host names in the order the machine lists them.
@@ -160,8 +145,8 @@ class RealVendorLibraryTest : public ::testing::Test {
     return hosts;
   }
 
+  VendorLibraryLeaksAllowed leaks_allowed_;
   SimMachine machine_;
-  std::string saved_options_;
 };
 
 TEST_F(RealVendorLibraryTest, ReportsEachFcoeHostWithEveryAttribute) {

@@ -166,4 +166,18 @@ SimRun SimMachine::Run(const std::vector<std::string>& args, LogPlace place,
   return run;
 }
 
+#ifdef FCFW_SANITIZED_BUILD
+VendorLibraryLeaksAllowed::VendorLibraryLeaksAllowed() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  saved_options_ = options == nullptr ? "" : options;
+  setenv("ASAN_OPTIONS", (saved_options_ + ":detect_leaks=0").c_str(), 1);
+}
+VendorLibraryLeaksAllowed::~VendorLibraryLeaksAllowed() {
+  setenv("ASAN_OPTIONS", saved_options_.c_str(), 1);
+}
+#else
+VendorLibraryLeaksAllowed::VendorLibraryLeaksAllowed() = default;
+VendorLibraryLeaksAllowed::~VendorLibraryLeaksAllowed() = default;
+#endif
+
 }  // namespace fcfw::testing

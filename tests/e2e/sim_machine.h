@@ -71,6 +71,21 @@ class SimMachine {
   TempDir work_;
 };
 
+// While it lives, programs run on the simulated machine do not check for leaks in a sanitizer
+// build. The real FCoE vendor library keeps a few allocations of every start-up to itself, and
+// once it is unloaded the leak checker can no longer tell they were its own; our code is checked
+// for leaks with it loaded and unloaded under valgrind, which can tell.
+class VendorLibraryLeaksAllowed {
+ public:
+  VendorLibraryLeaksAllowed();
+  ~VendorLibraryLeaksAllowed();
+  VendorLibraryLeaksAllowed(const VendorLibraryLeaksAllowed&) = delete;
+  VendorLibraryLeaksAllowed& operator=(const VendorLibraryLeaksAllowed&) = delete;
+
+ private:
+  std::string saved_options_;
+};
+
 }  // namespace fcfw::testing
 
 // Skips the test where the namespace cannot be made, except under CI, where that fails it.
