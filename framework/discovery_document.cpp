@@ -1,13 +1,18 @@
 #include "framework/discovery_document.h"
 
+#include <fcntl.h>
 #include <libxml/tree.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "framework/text.h"
 #include "framework/xml_library.h"
-#include "shell/unique_file.h"
 
 namespace fcfw {
 namespace {
@@ -46,24 +51,51 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
   return length;
 }
 
+// The replacement character, written for a character that XML 1.0 cannot hold.
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";
+
+// Whether XML 1.0 can hold the one-byte character byte: not the C0 controls besides tab, line
+// feed and carriage return.
+bool XmlHoldsByte(unsigned char byte) {
+  return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// Whether XML 1.0 can hold the well-formed UTF-8 sequence at text[at] of that length: not
+// U+FFFE and U+FFFF (well-formed UTF-8 holds no surrogates).
+bool XmlHoldsSequence(const std::string& text, std::size_t at, std::size_t length) {
+  return !(length == 3 && text.compare(at, 2, "\xEF\xBF") == 0 &&
+           (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE);
+}
+
 // A value as the UTF-8 text the document holds: each character narrowed to one byte, so that
 // catalogue text (UTF-8 widened byte by byte) comes back as it was. A byte that starts no
 // well-formed sequence (a tool printed it, say) stands for the character of its value; handed
-// over as it is, the writer would swallow the characters after it.
+// over as it is, the writer would swallow the characters after it. A character that XML 1.0
+// cannot hold becomes U+FFFD, so the document always parses.
 std::string DocumentText(const std::wstring& value) {
   const std::string bytes = NarrowBytes(value);
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t length = Utf8SequenceLength(bytes, at);
-    if (length > 0) {
-      text.append(bytes, at, length);
+    if (length > 1) {
+      if (XmlHoldsSequence(bytes, at, length)) {
+        text.append(bytes, at, length);
+      } else {
+        text += kReplacementCharacter;
+      }
       at += length;
       continue;
     }
     const auto byte = static_cast<unsigned char>(bytes[at++]);
-    text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-    text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    if (!XmlHoldsByte(byte)) {
+      text += kReplacementCharacter;
+    } else if (byte < 0x80) {
+      text.push_back(static_cast<char>(byte));
+    } else {
+      text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
   }
   return text;
 }
@@ -112,6 +144,64 @@ XmlDocPtr BuildDocument(const DiscoveryData& data) {
   return doc;
 }
 
+// The folder that holds path ("." for a bare file name) and the file's own name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Writes all of bytes to fd; false on any failure.
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+// The permissions a newly created file gets: read and write for all, less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Replaces the file at path with bytes so that path always names either the old file or the
+// complete new one: the bytes go to a temporary file in the same folder, reach the disk, and
+// the temporary file is then renamed over path (a symbolic link there is replaced, not
+// followed). False, with path untouched and no temporary file left, when any step fails or
+// path names something other than a file or a link.
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+  const auto [folder, name] = SplitPath(path);
+  if (name.empty()) return false;
+  // Only a file or a link is replaced: never a device, a pipe or a folder someone named.
+  struct stat existing;
+  if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+      !S_ISLNK(existing.st_mode)) {
+    return false;
+  }
+  std::string temporary = folder + "/." + name + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool written = fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  written = close(fd) == 0 && written;
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    fsync(folder_fd);
+    close(folder_fd);
+  }
+  return true;
+}
+
 struct XmlBufferFreer {
   void operator()(xmlChar* buffer) const { xmlFree(buffer); }
 };
@@ -133,12 +223,7 @@ bool SaveDiscoveryDocument(const DiscoveryData& data, const std::string& path) {
   if (path.empty()) return false;
   const std::string document = RenderDiscoveryDocument(data);
   if (document.empty()) return false;
-  UniqueFile file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  const bool complete =
-      std::fwrite(document.data(), 1, document.size(), file.get()) == document.size();
-  // Closing flushes the stream's buffer, so a full disk shows up only here.
-  return (std::fclose(file.release()) == 0) && complete;
+  return ReplaceFileAtomically(path, document);
 }
 
 }  // namespace fcfw

@@ -35,11 +35,13 @@ CLog& CLog::operator<<(int value) { return *this << std::to_string(value); }
 void CLog::Insert(const std::string& bytes) {
   if (!silent_) WriteConsole(bytes);
   UniqueFile file(std::fopen(file_.c_str(), "a"));
-  if (!file) {
-    WriteConsole(messages::kLogUnwritable);
-    return;
+  bool written = file != nullptr;
+  if (written) {
+    written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    // Closing flushes the stream's buffer, so a full file system shows up only here.
+    written = std::fclose(file.release()) == 0 && written;
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+  if (!written) WriteConsole(messages::kLogUnwritable);
 }
 
 std::string CLog::OutputRedirection() const {

@@ -7,8 +7,9 @@ namespace fcfw {
 
 // The component's log. Every insertion goes to standard output unless silent and is appended
 // to the log file, which is opened and closed once per insertion so that outside tools can
-// append to it in between. When the file cannot be opened, "ERROR : Unable to write to log
-// file" is shown on standard output (also when silent) and the run goes on.
+// append to it in between. When the file cannot be opened, written or closed (a full file
+// system), "ERROR : Unable to write to log file" is shown on standard output (also when
+// silent), once per insertion, and the run goes on.
 class CLog {
  public:
   // Creates the log directory and touches the log file through the shell ("mkdir -p",
