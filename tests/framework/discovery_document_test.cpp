@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "framework/text.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xml_check.h"
 
 namespace fcfw {
 namespace {
@@ -134,6 +141,87 @@ TEST(DiscoveryDocumentTest, SaveFailsWhenTheFileIsNotWritten) {
 TEST(DiscoveryDocumentTest, SaveOfAFullDeviceReportsAWriteError) {
   // /dev/full accepts the open and fails every write.
   EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), "/dev/full"));
+}
+
+TEST(DiscoveryDocumentTest, CharactersXmlCannotHoldBecomeTheReplacementCharacter) {
+  struct Row {
+    const char* label;
+    std::wstring value;
+    std::string written;  // the attribute as the document holds it
+  };
+  // The document names no encoding, so the writer spells every character above ASCII as a
+  // character reference.
+  const Row rows[] = {
+      {"control byte from a tool", L"8.07\x01", "8.07&#xFFFD;"},
+      {"NUL", std::wstring(L"a\0b", 3), "a&#xFFFD;b"},
+      {"escape", L"\x1b[0m", "&#xFFFD;[0m"},
+      {"tab, line feed and carriage return stay", L"a\tb\nc\rd", "a&#9;b&#10;c&#13;d"},
+      {"U+FFFE in UTF-8", L"\xEF\xBF\xBE", "&#xFFFD;"},
+      {"U+FFFF in UTF-8", L"x\xEF\xBF\xBFy", "x&#xFFFD;y"},
+      {"U+FFFD itself stays", L"\xEF\xBF\xBD", "&#xFFFD;"},
+      {"a lone surrogate's bytes stand for their own characters", L"\xED\xA0\x80",
+       "&#xED;&#xA0;&#x80;"},
+      {"DEL stays", L"a\x7F", "a\x7F"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    DiscoveryData data;
+    data.type = row.value;
+    const std::string document = RenderDiscoveryDocument(data);
+    EXPECT_TRUE(fcfw::testing::IsWellFormedXml(document)) << document;
+    EXPECT_NE(document.find("<type value=\"" + row.written + "\"/>"), std::string::npos)
+        << document;
+  }
+}
+
+class DocumentFileTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fcfw::testing::TempDir dir_;
+};
+
+TEST_F(DocumentFileTest, ReplacesAnOldDocumentAndLeavesNoTemporaryFile) {
+  const std::string path = dir_.File("discovery.xml");
+  fcfw::testing::WriteFile(path, "old");
+  ASSERT_TRUE(SaveDiscoveryDocument(DiscoveryData(), path));
+  EXPECT_EQ(ReadFile(path), kEmptyDocument);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"discovery.xml"});
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(DocumentFileTest, ReplacesASymbolicLinkInsteadOfFollowingIt) {
+  const std::string target = dir_.File("elsewhere.txt");
+  fcfw::testing::WriteFile(target, "keep me");
+  ASSERT_EQ(symlink(target.c_str(), dir_.File("discovery.xml").c_str()), 0);
+  ASSERT_TRUE(SaveDiscoveryDocument(DiscoveryData(), dir_.File("discovery.xml")));
+  EXPECT_EQ(ReadFile(target), "keep me");
+  struct stat status;
+  ASSERT_EQ(lstat(dir_.File("discovery.xml").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(ReadFile(dir_.File("discovery.xml")), kEmptyDocument);
+}
+
+TEST_F(DocumentFileTest, FailuresLeaveTheOldDocumentAndNoTemporaryFile) {
+  const std::string path = dir_.File("discovery.xml");
+  fcfw::testing::WriteFile(path, "old");
+  std::filesystem::create_directories(dir_.File("folder"));
+  EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), dir_.File("missing/discovery.xml")));
+  EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), dir_.File("folder")));  // not a file
+  EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), dir_.File("folder/")));
+  EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), ""));
+  EXPECT_EQ(ReadFile(path), "old");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"discovery.xml", "folder"}));
 }
 
 }  // namespace

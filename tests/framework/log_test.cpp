@@ -97,5 +97,15 @@ TEST_F(LogTest, WideTextOutsideAsciiIsKeptByteForByte) {
   EXPECT_EQ(ReadFile(LogFile()), "caf\xe9");
 }
 
+TEST_F(LogTest, FailedWriteWarnsOncePerInsertion) {
+  // /dev/full takes the open and fails the write when the stream is flushed on closing.
+  CLog log(Directory(), "/dev/full");
+  ::testing::internal::CaptureStdout();
+  log << "first line\n" << 7;
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            std::string("first line\n") + kUnwritable + "7" + kUnwritable);
+}
+
 }  // namespace
 }  // namespace fcfw
