@@ -5,6 +5,7 @@
 #include "framework/adapter_device_id.h"
 #include "framework/discovery_document.h"
 #include "framework/messages.h"
+#include "framework/tool_file.h"
 #include "framework/versions.h"
 #include "shell/command.h"
 
@@ -36,10 +37,15 @@ std::wstring CBaseCmp::AdapterDeviceId(std::size_t index) const {
   return AdapterDeviceIdOf(record.pciIdText, record.subsystemIdText);
 }
 
-int CBaseCmp::LaunchFlashTool(const std::string& command, const char* make_runnable) {
+int CBaseCmp::LaunchFlashTool(const std::string& command, const char* make_runnable,
+                              const std::string& tool_path) {
+  if (ExamineToolFile(tool_path) == ToolFile::kNotRegular) {
+    log_ << messages::kFlashToolNotRegular;
+    return kToolRefused;
+  }
   log_ << messages::kExecutingFlashEngine << command << "\n";
   RunShell(make_runnable);
-  const int code = ShellExitCode(RunShell(command + " " + log_.OutputRedirection()));
+  const int code = ShellExitCode(RunShellShielded(command + " " + log_.OutputRedirection()));
   log_ << messages::kFlashEngineExitCode << code << "\n";
   return code;
 }

@@ -32,6 +32,9 @@ inline constexpr int kExitUpdated = 1;
 inline constexpr int kExitNothingDone = 3;
 inline constexpr int kExitFailure = 7;
 
+// What LaunchFlashTool returns when it refused to run the tool.
+inline constexpr int kToolRefused = -1;
+
 // Action summaries of EvaluateActions.
 enum ActionSummary : int {
   kNoAction = 0,
@@ -74,7 +77,7 @@ class CBaseCmp {
   // Writes the usage text to standard output, whatever the silent switch says.
   static void PrintUsage();
   // Loads the catalogue, discovers, then writes the document or flashes; returns the exit
-  // status of the run.
+  // status of the run. Holds a lock on the log file meanwhile, so runs never overlap.
   int Run();
 
   // Summary of every firmware item's action over the device list.
@@ -88,11 +91,19 @@ class CBaseCmp {
 
   CLog& Log() { return log_; }
 
+ private:
+  int RunFlow();
+
+ public:
  protected:
-  // Runs a vendor's flash tool: logs "Executing flash engine: " and command, runs
-  // make_runnable, then command with its output appended to the log, and logs "Flash Engine
-  // exit code: " and the tool's exit code, which it returns (ShellExitCode of the status).
-  int LaunchFlashTool(const std::string& command, const char* make_runnable);
+  // Runs a vendor's flash tool, tool_path: logs "Executing flash engine: " and command, runs
+  // make_runnable, then command with its output appended to the log, shielded from
+  // interruption, and logs "Flash Engine exit code: " and the tool's exit code, which it
+  // returns (ShellExitCode of the status). When tool_path is there but is not a regular file
+  // (a symbolic link, say), it logs "ERROR! : The flash tool is not a regular file." instead,
+  // runs nothing and returns -1.
+  int LaunchFlashTool(const std::string& command, const char* make_runnable,
+                      const std::string& tool_path);
 
  public:
   bool Silent() const { return silent_; }

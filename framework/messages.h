@@ -18,6 +18,8 @@ inline constexpr const char* kFlashCompleteOpen = "Flash complete [";
 inline constexpr const char* kFlashCompleteClose = "]\n";
 inline constexpr const char* kExecutingFlashEngine = "Executing flash engine: ";
 inline constexpr const char* kFlashEngineExitCode = "Flash Engine exit code: ";
+inline constexpr const char* kFlashToolNotRegular =
+    "ERROR! : The flash tool is not a regular file.\n";
 inline constexpr const char* kNoSupportedAdapters = "WARNING! : No supported adapters found.\n";
 inline constexpr const char* kParseFailure = "ERROR! : Failed to parse command line\n";
 inline constexpr const char* kLogUnwritable = "ERROR : Unable to write to log file\n";

@@ -4,6 +4,7 @@
 #include "framework/base_component.h"
 #include "framework/console.h"
 #include "framework/messages.h"
+#include "framework/run_lock.h"
 
 namespace fcfw {
 namespace {
@@ -44,6 +45,12 @@ int CBaseCmp::ParseOptions(int argc, const char* const* argv) {
 void CBaseCmp::PrintUsage() { WriteConsole(messages::kUsageText); }
 
 int CBaseCmp::Run() {
+  // One run at a time: a second run waits here until the first has ended.
+  const RunLock one_run_at_a_time(log_.FilePath());
+  return RunFlow();
+}
+
+int CBaseCmp::RunFlow() {
   log_ << messages::kRunSeparator;
   log_ << messages::kLoadingReferences;
   if (!catalogue_.LoadReferences()) {

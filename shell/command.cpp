@@ -1,11 +1,17 @@
 #include "shell/command.h"
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "shell/unique_file.h"
+
+extern char** environ;
 
 namespace fcfw {
 namespace {
@@ -35,6 +41,77 @@ std::string RunCommand(const std::string& command) {
 int RunShell(const std::string& command) {
   FlushOwnOutput();
   return std::system(command.c_str());
+}
+
+namespace {
+
+constexpr int kShieldedSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// Ignores the shielded signals while it lives, then puts back what was there.
+class ShieldedSignals {
+ public:
+  ShieldedSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (std::size_t i = 0; i < std::size(kShieldedSignals); ++i) {
+      sigaction(kShieldedSignals[i], &ignore, &saved_[i]);
+    }
+  }
+  ~ShieldedSignals() {
+    for (std::size_t i = 0; i < std::size(kShieldedSignals); ++i) {
+      sigaction(kShieldedSignals[i], &saved_[i], nullptr);
+    }
+  }
+  ShieldedSignals(const ShieldedSignals&) = delete;
+  ShieldedSignals& operator=(const ShieldedSignals&) = delete;
+
+ private:
+  struct sigaction saved_[std::size(kShieldedSignals)];
+};
+
+// Spawn attributes that give the child the default dispositions of the shielded signals and an
+// empty signal mask.
+class ChildSignalDefaults {
+ public:
+  ChildSignalDefaults() {
+    posix_spawnattr_init(&attributes_);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : kShieldedSignals) sigaddset(&defaults, signal);
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setsigmask(&attributes_, &empty);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~ChildSignalDefaults() { posix_spawnattr_destroy(&attributes_); }
+  ChildSignalDefaults(const ChildSignalDefaults&) = delete;
+  ChildSignalDefaults& operator=(const ChildSignalDefaults&) = delete;
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+}  // namespace
+
+int RunShellShielded(const std::string& command) {
+  FlushOwnOutput();
+  const ShieldedSignals shield;
+  const ChildSignalDefaults child_defaults;
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, "/bin/sh", nullptr, child_defaults.get(), const_cast<char**>(argv),
+                  environ) != 0) {
+    return -1;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
 }
 
 int ShellExitCode(int status) {

@@ -15,6 +15,13 @@ std::string RunCommand(const std::string& command);
 // raw status that `system` returned.
 int RunShell(const std::string& command);
 
+// Runs command through the shell like RunShell, but shielded from interruption: while it runs,
+// this process ignores SIGINT, SIGQUIT, SIGTERM and SIGHUP (the command itself keeps the usual
+// dispositions), waits for it whatever arrives, and restores its own dispositions afterwards.
+// For the flash tools: the tool must not be orphaned, and its exit code must be recorded.
+// Returns the status as `system` does (-1 when the shell could not be started).
+int RunShellShielded(const std::string& command);
+
 // The exit code of a command run by RunShell: bits 8 to 15 of its status (255 when `system`
 // itself failed with -1). A shell killed by a signal yields 128 plus the signal number, as
 // shells report it, rather than a 0 that would read as success.

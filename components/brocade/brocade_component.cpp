@@ -49,7 +49,8 @@ void CComponent::CollectDevices() {
 }
 
 int CComponent::Flash() {
-  const int code = LaunchFlashTool(tool::kFlashCommand, tool::kMakeRunnableCommand);
+  const int code =
+      LaunchFlashTool(tool::kFlashCommand, tool::kMakeRunnableCommand, tool::kToolPath);
   return code == 0 ? fcfw::kExitUpdated : fcfw::kExitFailure;
 }
 

@@ -6,13 +6,30 @@
 #include "components/emulex/query_report.h"
 #include "framework/messages.h"
 #include "framework/text.h"
+#include "framework/tool_file.h"
 #include "shell/command.h"
 
 namespace EmulexComp {
 
+namespace {
+
+// What the kit's script pattern names; a kit whose script is a symbolic link counts as having
+// none that can be run.
+fcfw::ToolFile ExamineScript() {
+  const std::vector<std::string> scripts = fcfw::PathsMatching(kit::kScriptPattern);
+  if (scripts.empty()) return fcfw::ToolFile::kMissing;
+  return fcfw::ExamineToolFile(scripts.front());
+}
+
+}  // namespace
+
 bool CComponent::Discover() {
   if (Prepare() != 0) return false;
-  for (const PortReport& port : ParseQueryReport(fcfw::RunCommand(kit::kQueryCommand))) {
+  // A script that is not a regular file is treated as missing: its query finds nothing.
+  const std::string report = ExamineScript() == fcfw::ToolFile::kNotRegular
+                                 ? std::string()
+                                 : fcfw::RunCommand(kit::kQueryCommand);
+  for (const PortReport& port : ParseQueryReport(report)) {
     const std::wstring id = fcfw::Widen(DeviceIdentifier(port));
     const int index = FindReference(id);
     if (index < 0) continue;
@@ -27,10 +44,20 @@ std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
 }
 
 int CComponent::Prepare() {
+  // Two archives would both be unpacked over each other, or neither: refuse to guess.
+  if (fcfw::PathsMatching(kit::kArchivePattern).size() > 1) {
+    log_ << kit::kMoreThanOneKit;
+    return 1;
+  }
   log_ << kit::kPreparing;
   fcfw::RunCommand(kit::kUnpackCommand);
   log_ << kit::kPrepared;
-  fcfw::RunShell(kit::kMakeExecutableCommand);
+  // A stale kit folder beside the new one would let the wildcard run the old script.
+  if (fcfw::PathsMatching(kit::kScriptPattern).size() > 1) {
+    log_ << kit::kMoreThanOneKit;
+    return 1;
+  }
+  if (ExamineScript() != fcfw::ToolFile::kNotRegular) fcfw::RunShell(kit::kMakeExecutableCommand);
   return 0;
 }
 
@@ -40,9 +67,13 @@ std::string CComponent::FlashCommand() const {
 }
 
 int CComponent::Flash() {
+  if (ExamineScript() == fcfw::ToolFile::kNotRegular) {
+    log_ << fcfw::messages::kFlashToolNotRegular;
+    return fcfw::kExitFailure;
+  }
   const std::string command = FlashCommand();
   log_ << fcfw::messages::kExecutingFlashEngine << command << "\n";
-  const int code = fcfw::ShellExitCode(fcfw::RunShell(command));
+  const int code = fcfw::ShellExitCode(fcfw::RunShellShielded(command));
   log_ << fcfw::messages::kFlashEngineExitCode << code << "\n";
   const FlashResult outcome = MapFlashToolCode(code);
   for (const char* message : outcome.messages) log_ << message;

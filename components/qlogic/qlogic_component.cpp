@@ -4,6 +4,7 @@
 #include "components/qlogic/qlogic_tool.h"
 #include "components/qlogic/query_report.h"
 #include "framework/text.h"
+#include "framework/tool_file.h"
 #include "framework/versions.h"
 #include "shell/command.h"
 
@@ -17,8 +18,13 @@ std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
 }
 
 void CComponent::CollectDevices() {
-  fcfw::RunShell(tool::kMakeRunnableCommand);
-  const InstanceTables tables = ParseQueryReport(fcfw::RunCommand(tool::kQueryCommand));
+  // A tool that is not a regular file is treated as missing: nothing is changed or run.
+  std::string report;
+  if (fcfw::ExamineToolFile(tool::kToolPath) != fcfw::ToolFile::kNotRegular) {
+    fcfw::RunShell(tool::kMakeRunnableCommand);
+    report = fcfw::RunCommand(tool::kQueryCommand);
+  }
+  const InstanceTables tables = ParseQueryReport(report);
   for (std::size_t index = 0; index < adapter_records_.size(); ++index) {
     const int reference = FindReference(AdapterDeviceId(index));
     if (reference < 0) continue;
@@ -44,7 +50,8 @@ std::string CComponent::FlashCommand() const {
 }
 
 int CComponent::Flash() {
-  return MapFlashToolCode(LaunchFlashTool(FlashCommand(), tool::kMakeRunnableCommand));
+  const int code = LaunchFlashTool(FlashCommand(), tool::kMakeRunnableCommand, tool::kToolPath);
+  return code == fcfw::kToolRefused ? fcfw::kExitFailure : MapFlashToolCode(code);
 }
 
 int CComponent::FindReference(const std::wstring& id) {

@@ -58,7 +58,7 @@ TEST_F(BrocadeTest, UpdateRunMakesTheToolRunnableAndIgnoresSilentAndForce) {
                          "Flash Engine exit code: 0\nFlash complete [1]\n");
   struct stat after;
   ASSERT_EQ(stat((machine_.PackagePath() + "/bcu_bootupdate").c_str(), &after), 0);
-  EXPECT_EQ(after.st_mode & 0777, 0777u);
+  EXPECT_EQ(after.st_mode & 0777, 0755u);  // never world-writable
   for (const char* option : {"/s", "/f", "-s"}) {
     const SimRun again = Run({option, "/f"});
     EXPECT_EQ(again.status, 1) << option;
