@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/xml_check.h"
+
 namespace fcfw::testing {
 namespace {
 
@@ -147,23 +151,75 @@ bool SimMachine::PackageFileExists(const std::string& relative) const {
 
 SimRun SimMachine::Run(const std::vector<std::string>& args, LogPlace place,
                        const std::string& program) {
+  RunConditions conditions;
+  conditions.place = place;
+  return RunUnder(conditions, args, program);
+}
+
+SimRun SimMachine::RunUnder(const RunConditions& conditions, const std::vector<std::string>& args,
+                            const std::string& program) {
+  std::vector<std::string> options;
+  if (conditions.place != LogPlace::kWritable) options.push_back(HarnessOption(conditions.place));
+  if (!conditions.full_folder.empty()) {
+    options.push_back("--full");
+    options.push_back(conditions.full_folder);
+  }
+  if (!conditions.signal.empty()) {
+    options.push_back("--signal");
+    options.push_back(std::to_string(conditions.signal_after) + ":" + conditions.signal);
+  }
+  Harness(options, args, program);
+  SimRun run = Collect("");
+  ExpectDocumentsParse(args, run);
+  return run;
+}
+
+std::vector<SimRun> SimMachine::RunConcurrently(int copies, const std::vector<std::string>& args,
+                                                const std::string& program) {
+  Harness({"--copies", std::to_string(copies)}, args, program);
+  std::vector<SimRun> runs;
+  for (int copy = 1; copy <= copies; ++copy) runs.push_back(Collect("." + std::to_string(copy)));
+  return runs;
+}
+
+std::string SimMachine::Log() const { return ReadFile(work_.File("var/qrv/Component.log")); }
+
+void SimMachine::Harness(const std::vector<std::string>& options,
+                         const std::vector<std::string>& args, const std::string& program) {
   std::vector<std::string> command = {kHarness};
-  if (place != LogPlace::kWritable) command.push_back(HarnessOption(place));
+  command.insert(command.end(), options.begin(), options.end());
   command.push_back(work_.path());
   command.push_back("--");
   command.push_back(program.front() == '/' ? program : std::string(FCFW_BIN_DIR) + "/" + program);
   command.insert(command.end(), args.begin(), args.end());
-
-  SimRun run;
   const int harness = Spawn(command);
   if (harness == kHarnessNoNamespace || harness < 0) {
     throw std::runtime_error("the simulated machine could not be set up");
   }
-  run.status = std::stoi(ReadFile(work_.File("status")));
-  run.out = ReadFile(work_.File("stdout"));
-  run.err = ReadFile(work_.File("stderr"));
-  run.log = ReadFile(work_.File("var/qrv/Component.log"));
+}
+
+SimRun SimMachine::Collect(const std::string& suffix) const {
+  SimRun run;
+  run.status = std::stoi(ReadFile(work_.File("status" + suffix)));
+  run.out = ReadFile(work_.File("stdout" + suffix));
+  run.err = ReadFile(work_.File("stderr" + suffix));
+  run.log = Log();
   return run;
+}
+
+void SimMachine::ExpectDocumentsParse(const std::vector<std::string>& args,
+                                      const SimRun& run) const {
+  // Every document a run writes must be well-formed XML, whatever went into it.
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] != "/d" && args[i] != "-d") continue;
+    const std::string& path = args[i + 1];
+    if (path.empty() || path.front() == '/') continue;
+    if (!fs::is_regular_file(fs::path(PackagePath()) / path)) continue;
+    const std::string document = PackageFile(path);
+    EXPECT_TRUE(IsWellFormedXml(document)) << "the run wrote " << path << ":\n"
+                                           << document << "\nstdout:\n"
+                                           << run.out;
+  }
 }
 
 #ifdef FCFW_SANITIZED_BUILD

@@ -13,6 +13,18 @@ enum class LogPlace {
   kCannotBeMade,  // /var is read-only and has no qrv directory
 };
 
+// How a run meets the machine beyond the log place.
+struct RunConditions {
+  LogPlace place = LogPlace::kWritable;
+  // A folder of the work place ("var/qrv" for the log's, "package/<folder>" for one of the
+  // package) that lies on a full file system during the run; empty for none.
+  std::string full_folder;
+  // A signal name ("TERM", "KILL") sent to the program signal_after seconds after its start;
+  // empty for none.
+  std::string signal;
+  double signal_after = 0;
+};
+
 struct SimRun {
   int status = -1;
   std::string out;
@@ -66,8 +78,25 @@ class SimMachine {
   // package directory. /var (and so the log) is kept from one run of a machine to the next.
   SimRun Run(const std::vector<std::string>& args, LogPlace place = LogPlace::kWritable,
              const std::string& program = "fcfw-emulex");
+  // The same under the given conditions.
+  SimRun RunUnder(const RunConditions& conditions, const std::vector<std::string>& args,
+                  const std::string& program = "fcfw-emulex");
+  // Starts the program copies times at once on the machine and waits for all; the log holds
+  // what all of them wrote.
+  std::vector<SimRun> RunConcurrently(int copies, const std::vector<std::string>& args,
+                                      const std::string& program = "fcfw-emulex");
+  // The whole log file after the last run.
+  std::string Log() const;
+  std::string WorkFile(const std::string& relative) const { return work_.File(relative); }
 
  private:
+  // Runs the harness with options; throws when the machine could not be set up.
+  void Harness(const std::vector<std::string>& options, const std::vector<std::string>& args,
+               const std::string& program);
+  // The outputs of the last run, of the copy whose files end in suffix.
+  SimRun Collect(const std::string& suffix) const;
+  void ExpectDocumentsParse(const std::vector<std::string>& args, const SimRun& run) const;
+
   TempDir work_;
 };
 

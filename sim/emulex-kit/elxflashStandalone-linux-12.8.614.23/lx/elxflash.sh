@@ -3,6 +3,7 @@
 # adapters are described under /var/lib/fcfw-sim/emulex:
 #   ports            what a query (/q) prints: one line per adapter port
 #   flash-exit-code  the code a flash run ends with (0 when absent)
+#   flash-seconds    how long a flash run takes (no time when absent)
 #   remove-script-after-query   when present, a query deletes this script after answering
 # A flash run appends its switches to flash-calls, one line per run.
 state=/var/lib/fcfw-sim/emulex
@@ -19,6 +20,7 @@ done
 echo "elxflash: updating the firmware of every adapter port ($*)"
 echo "elxflash: adapter reset pending" >&2
 { echo "elxflash: trace written to descriptor 3" >&3; } 2>/dev/null
+[ -f "$state/flash-seconds" ] && sleep "$(cat "$state/flash-seconds")"
 code=0
 [ -f "$state/flash-exit-code" ] && code=$(cat "$state/flash-exit-code")
 exit "$code"
