@@ -1,6 +1,7 @@
 #include "shell/command.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -57,6 +58,24 @@ TEST(ShellQuoteTest, TheShellSeesExactlyTheText) {
   for (const char* text : texts) {
     EXPECT_EQ(RunCommand("printf %s " + ShellQuote(text)), text) << text;
   }
+}
+
+TEST(RunShellShieldedTest, PassesTheStatusOnAndRestoresTheDispositions) {
+  EXPECT_EQ(ShellExitCode(RunShellShielded("exit 13")), 13);
+  EXPECT_EQ(ShellExitCode(RunShellShielded("true")), 0);
+  // The command keeps the default disposition: a TERM ends it.
+  EXPECT_EQ(ShellExitCode(RunShellShielded("kill -TERM $$; sleep 5")), 128 + SIGTERM);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    struct sigaction after {};
+    sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL) << signal;
+  }
+}
+
+TEST(RunShellShieldedTest, ASignalToThisProcessWaitsForTheCommand) {
+  // The command signals its parent, this process, and then ends on its own.
+  const int status = RunShellShielded("kill -TERM $PPID; kill -HUP $PPID; sleep 0.2; exit 4");
+  EXPECT_EQ(ShellExitCode(status), 4);
 }
 
 }  // namespace

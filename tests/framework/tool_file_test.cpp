@@ -1,0 +1,76 @@
+#include "framework/tool_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/run_lock.h"
+#include "tests/support/temp_dir.h"
+
+namespace fcfw {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFile;
+
+TEST(ToolFileTest, OnlyARegularFileReachedThroughNoLinkCounts) {
+  TempDir dir;
+  const auto at = [&dir](const std::string& name) { return dir.File(name); };
+  std::filesystem::create_directories(at("kit/lx"));
+  WriteFile(at("kit/lx/tool.sh"), "#!/bin/sh\n");
+  WriteFile(at("outside.sh"), "#!/bin/sh\n");
+  std::filesystem::create_symlink(at("outside.sh"), at("kit/lx/link.sh"));
+  std::filesystem::create_directory_symlink(at("kit"), at("linked-kit"));
+  struct Row {
+    std::string path;
+    ToolFile state;
+  };
+  const Row rows[] = {
+      {at("kit/lx/tool.sh"), ToolFile::kRegular},
+      {at("kit/lx/absent.sh"), ToolFile::kMissing},
+      {at("absent/lx/tool.sh"), ToolFile::kMissing},
+      {at("kit/lx/link.sh"), ToolFile::kNotRegular},
+      {at("linked-kit/lx/tool.sh"), ToolFile::kNotRegular},  // a link on the way
+      {at("kit/lx"), ToolFile::kNotRegular},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ExamineToolFile(row.path), row.state) << row.path;
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  EXPECT_EQ(ExamineToolFile("./kit/lx/tool.sh"), ToolFile::kRegular);
+  EXPECT_EQ(ExamineToolFile("./linked-kit/lx/tool.sh"), ToolFile::kNotRegular);
+  EXPECT_EQ(PathsMatching("./*kit/lx/tool.sh"),
+            (std::vector<std::string>{"./kit/lx/tool.sh", "./linked-kit/lx/tool.sh"}));
+  EXPECT_TRUE(PathsMatching("./none*").empty());
+  std::filesystem::current_path(previous);
+}
+
+TEST(RunLockTest, AnotherProcessCannotTakeTheLockWhileItIsHeld) {
+  TempDir dir;
+  const std::string log = dir.File("Component.log");
+  WriteFile(log, "");
+  // Whether a child process could take the lock without waiting.
+  const auto other_process_gets_it = [&log] {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open(log.c_str(), O_RDONLY);
+      _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  {
+    const RunLock lock(log);
+    EXPECT_TRUE(lock.Held());
+    EXPECT_FALSE(other_process_gets_it());
+  }
+  EXPECT_TRUE(other_process_gets_it());
+  EXPECT_FALSE(RunLock(dir.File("missing.log")).Held());
+}
+
+}  // namespace
+}  // namespace fcfw
