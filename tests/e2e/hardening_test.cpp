@@ -245,6 +245,7 @@ TEST(HardeningHbaToolsTest, ToolsThatAreSymbolicLinksAreNeitherChangedNorRun) {
 }
 
 TEST_F(HardeningTest, ATermOrHangupDuringTheFlashWaitsForTheTool) {
+  if (SimMachine::UnderValgrind()) GTEST_SKIP() << "its timing does not hold under valgrind";
   machine_.WriteMachineFile("emulex/flash-seconds", "2\n");
   for (const char* signal : {"TERM", "HUP", "INT"}) {
     SCOPED_TRACE(signal);
@@ -262,6 +263,7 @@ TEST_F(HardeningTest, ATermOrHangupDuringTheFlashWaitsForTheTool) {
 }
 
 TEST_F(HardeningTest, TwoRunsAtOnceTakeTurns) {
+  if (SimMachine::UnderValgrind()) GTEST_SKIP() << "its timing does not hold under valgrind";
   machine_.WriteMachineFile("emulex/flash-seconds", "1\n");
   const std::vector<SimRun> runs = machine_.RunConcurrently(2, {});
   ASSERT_EQ(runs.size(), 2u);

@@ -11,19 +11,12 @@
 namespace fcfw::testing {
 namespace {
 
-constexpr const char* kValgrind = "/usr/bin/valgrind";
-constexpr int kValgrindFoundErrors = 99;
-
+// valgrind's arguments for a run of program with program_args.
 std::vector<std::string> UnderValgrind(const std::string& program,
                                        const std::vector<std::string>& program_args) {
-  std::vector<std::string> args = {
-      "--quiet", "--error-exitcode=" + std::to_string(kValgrindFoundErrors), "--leak-check=full",
-      "--errors-for-leak-kinds=definite,indirect,possible",
-      // Keeps the names of unloaded libraries, which the suppressions match.
-      "--keep-debuginfo=yes",
-      "--suppressions=" + std::string(FCFW_SOURCE_DIR) +
-          "/tests/e2e/valgrind/fcoe-vendor-library.supp",
-      std::string(FCFW_BIN_DIR) + "/" + program};
+  const std::vector<std::string>& command = SimMachine::ValgrindCommand();
+  std::vector<std::string> args(command.begin() + 1, command.end());
+  args.push_back(std::string(FCFW_BIN_DIR) + "/" + program);
   args.insert(args.end(), program_args.begin(), program_args.end());
   return args;
 }
@@ -35,7 +28,7 @@ class HbaValgrindTest : public ::testing::Test {
     GTEST_SKIP() << "a sanitizer build cannot run under valgrind";
 #endif
     REQUIRE_SIMULATED_MACHINE();
-    if (!FileExists(kValgrind)) {
+    if (!FileExists(SimMachine::ValgrindCommand().front())) {
       if (SimMachine::Required()) FAIL() << "valgrind is not installed";
       GTEST_SKIP() << "valgrind is not installed";
     }
@@ -45,8 +38,9 @@ class HbaValgrindTest : public ::testing::Test {
   // nothing to report.
   int RunUnderValgrind(SimMachine& machine, const std::string& program,
                        const std::vector<std::string>& args) {
-    const SimRun run = machine.Run(UnderValgrind(program, args), LogPlace::kWritable, kValgrind);
-    EXPECT_NE(run.status, kValgrindFoundErrors) << run.err;
+    const SimRun run = machine.Run(UnderValgrind(program, args), LogPlace::kWritable,
+                                   SimMachine::ValgrindCommand().front());
+    EXPECT_NE(run.status, SimMachine::kValgrindFoundErrors) << run.err;
     return run.status;
   }
 

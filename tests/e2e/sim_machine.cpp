@@ -51,6 +51,22 @@ constexpr int kHarnessNoNamespace = 2;
 
 }  // namespace
 
+bool SimMachine::UnderValgrind() {
+  const char* setting = std::getenv("FCFW_E2E_UNDER_VALGRIND");
+  return setting != nullptr && *setting != '\0' && std::string(setting) != "0";
+}
+
+const std::vector<std::string>& SimMachine::ValgrindCommand() {
+  static const std::vector<std::string> command = {
+      "/usr/bin/valgrind", "--quiet", "--error-exitcode=" + std::to_string(kValgrindFoundErrors),
+      "--leak-check=full", "--errors-for-leak-kinds=definite,indirect,possible",
+      // Keeps the names of unloaded libraries, which the suppressions match.
+      "--keep-debuginfo=yes",
+      "--suppressions=" + std::string(FCFW_SOURCE_DIR) +
+          "/tests/e2e/valgrind/fcoe-vendor-library.supp"};
+  return command;
+}
+
 SimMachine::SimMachine(const std::string& package) {
   const fs::path source = fs::path(FCFW_SIM_BUILD_DIR) / "packages" / package;
   fs::copy(source, PackagePath(), fs::copy_options::recursive);
@@ -190,7 +206,13 @@ void SimMachine::Harness(const std::vector<std::string>& options,
   command.insert(command.end(), options.begin(), options.end());
   command.push_back(work_.path());
   command.push_back("--");
-  command.push_back(program.front() == '/' ? program : std::string(FCFW_BIN_DIR) + "/" + program);
+  if (program.front() == '/') {
+    command.push_back(program);
+  } else {
+    if (UnderValgrind())
+      command.insert(command.end(), ValgrindCommand().begin(), ValgrindCommand().end());
+    command.push_back(std::string(FCFW_BIN_DIR) + "/" + program);
+  }
   command.insert(command.end(), args.begin(), args.end());
   const int harness = Spawn(command);
   if (harness == kHarnessNoNamespace || harness < 0) {
@@ -201,6 +223,9 @@ void SimMachine::Harness(const std::vector<std::string>& options,
 SimRun SimMachine::Collect(const std::string& suffix) const {
   SimRun run;
   run.status = std::stoi(ReadFile(work_.File("status" + suffix)));
+  if (UnderValgrind() && run.status == kValgrindFoundErrors) {
+    ADD_FAILURE() << "valgrind found errors:\n" << ReadFile(work_.File("stderr" + suffix));
+  }
   run.out = ReadFile(work_.File("stdout" + suffix));
   run.err = ReadFile(work_.File("stderr" + suffix));
   run.log = Log();

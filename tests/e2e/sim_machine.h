@@ -39,6 +39,14 @@ class SimMachine {
   // Copies the sample package of that name as the working directory of the runs.
   explicit SimMachine(const std::string& package = "emulex");
 
+  // Whether the programs run under valgrind memcheck (the environment variable
+  // FCFW_E2E_UNDER_VALGRIND set, and not to "0"); a run in which valgrind finds an error fails
+  // the test. The valgrind command line that wraps them.
+  static bool UnderValgrind();
+  static const std::vector<std::string>& ValgrindCommand();
+  // The exit status valgrind gives a run in which it found errors.
+  static constexpr int kValgrindFoundErrors = 99;
+
   // Whether the namespace can be made here; the result is probed once per process.
   static bool Available();
   // Whether a machine without the namespace must fail the tests rather than skip them: under
