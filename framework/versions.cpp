@@ -28,9 +28,30 @@ int CompareNumbers(const std::wstring& a, const std::wstring& b) {
   return 0;
 }
 
+// A numeric part as text without its leading zeros ("0" for zeros only), so that parts equal by
+// value also compare alike against a part that is text.
+std::wstring WithoutLeadingZeros(const std::wstring& digits) {
+  const std::size_t first = digits.find_first_not_of(L'0');
+  return first == std::wstring::npos ? L"0" : digits.substr(first);
+}
+
+// Character by character by code value, every character counting (a NUL too), a text that is a
+// prefix of the other being lower.
 int CompareTexts(const std::wstring& a, const std::wstring& b) {
-  const int order = std::wcscmp(a.c_str(), b.c_str());
-  return order < 0 ? -1 : (order > 0 ? 1 : 0);
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+int CompareParts(const std::wstring& a, const std::wstring& b) {
+  const bool a_numeric = IsNumeric(a);
+  const bool b_numeric = IsNumeric(b);
+  if (a_numeric && b_numeric) return CompareNumbers(a, b);
+  return CompareTexts(a_numeric ? WithoutLeadingZeros(a) : a,
+                      b_numeric ? WithoutLeadingZeros(b) : b);
 }
 
 }  // namespace
@@ -53,9 +74,7 @@ int CompareVersions(const std::wstring& a, const std::wstring& b) {
   for (std::size_t i = 0;; ++i) {
     if (i == a_parts.size()) return a_parts.size() < b_parts.size() ? -1 : 0;
     if (i == b_parts.size()) return 1;
-    const bool numeric = IsNumeric(a_parts[i]) && IsNumeric(b_parts[i]);
-    const int order =
-        numeric ? CompareNumbers(a_parts[i], b_parts[i]) : CompareTexts(a_parts[i], b_parts[i]);
+    const int order = CompareParts(a_parts[i], b_parts[i]);
     if (order != 0) return order;
   }
 }

@@ -57,6 +57,15 @@ TEST(CompareVersionsTest, ComparisonsAndTheirActions) {
       {L"1.000000000000000000001", L"1.1", 0},
       {L"18446744073709551617", L"18446744073709551616", 1},
       {L"0", L"00", 0},
+      // Parts equal by value compare alike against text: 01 stands as 1.
+      {L"01", L"0a", 1},
+      {L"1", L"0a", 1},
+      {L"007", L"7b", -1},
+      {L"000", L"0a", -1},
+      // Every character of a text part counts, a NUL too.
+      {std::wstring(L"9\0", 2), L"9", 1},
+      {std::wstring(L"9\0", 2), L"10", 1},
+      {std::wstring(L"a\0b", 3), std::wstring(L"a\0c", 3), -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareVersions(c.a, c.b), c.result) << c.a << " vs " << c.b;
