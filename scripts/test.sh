@@ -12,7 +12,7 @@ echo "== Build and test (build/)"
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$FCFW_JOBS"
 
-echo "== Regex fuzzer (build-fuzz/, clang)"
+echo "== Fuzzers (build-fuzz/, clang): the regex engine and every parser of outside text"
 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DFCFW_BUILD_TESTS=OFF -DFCFW_BUILD_FUZZERS=ON

@@ -6,6 +6,8 @@
 // empty; every loaded text is well-formed UTF-8 of characters XML can hold; the BIOS flag is 0
 // or kBiosFlagPresent; the document is not empty and, unless FCFW_FUZZ_DOCUMENT_MUST_PARSE=0,
 // parses and gives back every value as it was.
+#include <libxml/xmlerror.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +17,7 @@
 #include "framework/discovery_data.h"
 #include "framework/discovery_document.h"
 #include "framework/text.h"
+#include "framework/xml_library.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
@@ -51,7 +54,17 @@ fcfw::DeviceEntry DeviceOf(const fcfw::ReferenceEntry& entry) {
   return device;
 }
 
+void Quiet(void*, const char*, ...) {}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // libxml2 reports a text that does not decode in its declared encoding on the console even
+  // with its errors turned off; thousands of such inputs would drown the fuzzer's own output.
+  fcfw::EnsureXmlLibrary();
+  xmlSetGenericErrorFunc(nullptr, Quiet);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string xml(reinterpret_cast<const char*>(data), size);

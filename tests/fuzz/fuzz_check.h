@@ -12,13 +12,13 @@
 
 #include "framework/discovery_data.h"
 
-#define FUZZ_CHECK(condition)                                                \
-  do {                                                                       \
-    if (!(condition)) fcfw_fuzz::Fail(__FILE__, __LINE__, #condition, "");   \
+#define FUZZ_CHECK(condition)                                              \
+  do {                                                                     \
+    if (!(condition)) fcfw_fuzz::Fail(__FILE__, __LINE__, #condition, ""); \
   } while (0)
 
-#define FUZZ_CHECK_MSG(condition, detail)                                     \
-  do {                                                                        \
+#define FUZZ_CHECK_MSG(condition, detail)                                      \
+  do {                                                                         \
     if (!(condition)) fcfw_fuzz::Fail(__FILE__, __LINE__, #condition, detail); \
   } while (0)
 
@@ -133,9 +133,8 @@ inline void CollectValues(const xmlNode* node, std::vector<std::string>& values)
 // substitution, and returns its `value` attributes in document order. Aborts, showing the
 // document, when it does not parse.
 inline std::vector<std::string> ReadBackValues(const std::string& document) {
-  xmlDoc* doc = xmlReadMemory(document.data(), static_cast<int>(document.size()),
-                              "discovery.xml", nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDoc* doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), "discovery.xml",
+                              nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) {
     const xmlError* error = xmlGetLastError();
     std::string detail = "the discovery document does not parse: ";

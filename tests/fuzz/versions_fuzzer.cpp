@@ -5,10 +5,9 @@
 // Checks: every comparison is -1, 0 or 1; a version equals itself; comparing the other way
 // round gives the opposite answer; SplitVersion's parts joined by "." give the version back
 // (less a trailing "."); ActionFor names the comparison's action. Equal versions should give the
-// same answers against any third version; that is checked for versions whose numeric parts have
-// no leading zeros and whose text holds no NUL, and for any versions with
-// FCFW_FUZZ_VERSIONS_ALL_EQUAL=1 (such as "1" and "01", equal as numbers, against "0a", where
-// either compares as text).
+// same answers against any third version, whatever their leading zeros and NULs (such as "1"
+// and "01", equal as numbers, against "0a", where either compares as text). With
+// FCFW_FUZZ_VERSIONS_ALL_EQUAL=0 that check is left to plainly written versions only.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= size && versions.size() < 3; ++i) {
     if (i == size || data[i] == '\n') {
-      versions.push_back(VersionOf(std::string(reinterpret_cast<const char*>(data) + start,
-                                               i - start)));
+      versions.push_back(
+          VersionOf(std::string(reinterpret_cast<const char*>(data) + start, i - start)));
       start = i + 1;
     }
   }
@@ -106,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (versions.size() < 3) return 0;
-  static const bool all_equal = fcfw_fuzz::Switch("FCFW_FUZZ_VERSIONS_ALL_EQUAL", false);
+  static const bool all_equal = fcfw_fuzz::Switch("FCFW_FUZZ_VERSIONS_ALL_EQUAL", true);
   for (std::size_t i = 0; i < 3; ++i) {
     const std::wstring& a = versions[i];
     const std::wstring& b = versions[(i + 1) % 3];
