@@ -179,6 +179,25 @@ std::vector<std::string> emulexNonMatchingLines() {
   return lines;
 }
 
+// Lines that almost match the port-line pattern: every field but the last is there, many
+// times over, so a backtracking search may try every way of spreading the pattern's runs over
+// the copies before it finds the boot code missing.
+std::string nearMissFields(int copies) {
+  std::string line = "HBA=x,";
+  for (int i = 0; i < copies; ++i) line += "PCI ID=1,VID=1,SSID=1,SVID=1,Firmware=1,";
+  return line;
+}
+
+// A real port line (152 characters) with "Boot Code" misspelt, joined copies times.
+std::string nearMissPorts(int copies) {
+  const std::string port =
+      "HBA=LPe12002-M8, Port Type=FC, Link Status=Up, PCI ID=F100, VID=10DF, SSID=F100, "
+      "SVID=10DF, Firmware=US2.01A12, BootCode=UU5.03A6, Driver=lpfc 14.2.0.17";
+  std::string line = port;
+  for (int i = 1; i < copies; ++i) line += ", " + port;
+  return line;
+}
+
 std::vector<std::string> qlogicQueryLines() {
   std::vector<std::string> lines;
   for (int hba = 0; hba < 16; ++hba) {
@@ -305,10 +324,24 @@ void registerEngine(const char* name) {
   });
 }
 
+// The near-miss lines, ours only: none of the peers gives an answer on them (see README.md).
+void registerNearMissLines() {
+  benchmark::RegisterBenchmark("NearMissLine/fields40/fcfw", [](benchmark::State& s) {
+    wholeOverLines<FcfwEngine<char>, char>(s, kEmulexPattern, true, {nearMissFields(40)});
+  });
+  benchmark::RegisterBenchmark("NearMissLine/ports32/fcfw", [](benchmark::State& s) {
+    wholeOverLines<FcfwEngine<char>, char>(s, kEmulexPattern, true, {nearMissPorts(32)});
+  });
+  benchmark::RegisterBenchmark("NearMissLine/ports1MiB/fcfw", [](benchmark::State& s) {
+    wholeOverLines<FcfwEngine<char>, char>(s, kEmulexPattern, true, {nearMissPorts(6810)});
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   registerEngine<FcfwEngine<char>, FcfwEngine<wchar_t>>("fcfw");
+  registerNearMissLines();
   registerEngine<StdEngine<char>, StdEngine<wchar_t>>("std_regex");
   registerEngine<BoostEngine<char>, BoostEngine<wchar_t>>("boost_regex");
   registerEngine<Pcre2Narrow, Pcre2Wide>("pcre2_interp");

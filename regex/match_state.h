@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "regex/failure_memo.h"
 #include "regex/stack_limit.h"
 
 namespace fcfw {
@@ -39,6 +40,20 @@ struct MatchState {
   bool aborted = false;
   uintptr_t stackLimit = 0;
 
+  // Step budget and failure memo (see failure_memo.h). Every step takes one from countdown
+  // (a scan of n characters takes n), and checkpoint runs when it drops below zero: one
+  // decrement and one test per step. stepsCounted is the count up to the last checkpoint,
+  // countdownSet what countdown was set to there. stepBudget (0 until the first checkpoint)
+  // and memoAfter, the step count from which failures are remembered, come from bounds. An
+  // attempt that spends its budget sets aborted, as one that reaches the recursion bound does.
+  int64_t countdown = 0;
+  int64_t countdownSet = 0;
+  uint64_t stepsCounted = 0;
+  uint64_t stepBudget = 0;
+  uint64_t memoAfter = 0;
+  AttemptBounds bounds;
+  FailureMemo memo;
+
   // Group positions saved by constructs that undo the captures of a sub-match that succeeded
   // when what follows it fails; used as a stack.
   std::vector<int> savedGroups;
@@ -67,6 +82,47 @@ struct MatchState {
     savedGroups.clear();
     stackLimit = matchStackLimit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)),
                                  threadStackFloor());
+  }
+
+  // Before each attempt. Nothing is worked out yet: most attempts end long before the first
+  // checkpoint, which comes before both the budget and the memo's start.
+  void beginBoundedAttempt() {
+    stepsCounted = 0;
+    stepBudget = 0;
+    memo.active = false;
+    countdownSet =
+        bounds.memoMode == FailureMemoMode::kFromStart ? 0 : static_cast<int64_t>(kMemoStartSteps);
+    countdown = countdownSet;
+  }
+
+  // Counts n steps of scanning.
+  void spend(int n) { countdown -= n; }
+
+  // Runs when countdown has dropped below zero: false, with the attempt aborted, once the
+  // budget is spent; otherwise starts the memo when it is due and sets the next checkpoint
+  // (the next step, while the memo is on).
+  bool checkpoint() {
+    stepsCounted += static_cast<uint64_t>(countdownSet - countdown);
+    countdownSet = countdown = 0;
+    if (stepBudget == 0) {
+      stepBudget = bounds.budget();
+      memoAfter = bounds.memoAfter();
+    }
+    if (stepsCounted > stepBudget) {
+      aborted = true;
+      return false;
+    }
+    if (!memo.active && stepsCounted >= memoAfter &&
+        !memo.start(bounds.memoRows, bounds.length, mode,
+                    bounds.readsLastMatchEnd ? lastMatchEnd : 0)) {
+      memoAfter = ~uint64_t{0};
+    }
+    if (!memo.active) {
+      const uint64_t next = std::min(stepBudget, memoAfter);
+      countdownSet = countdown = static_cast<int64_t>(
+          std::min<uint64_t>(next - stepsCounted, static_cast<uint64_t>(INT64_MAX)));
+    }
+    return true;
   }
 
   // True when the calling node must not recurse further (the attempt then counts as no match).

@@ -13,12 +13,20 @@ BasicMatcher<Ch>::BasicMatcher(const BasicPattern<Ch>* pattern, const Text& subj
       groupCount_(pattern->groupCount()),
       nonCapturingCount_(-pattern->nonCapturingCount()) {
   state_.resize(-nonCapturingCount_, groupCount_);  // every group starts and ends at 0
+  AttemptBounds& bounds = state_.bounds;
+  bounds.memoRows = pattern->memoRows();
+  bounds.budgetPerPosition = kBudgetStepsPerCell * (pattern->nodeCount() + bounds.memoRows);
+  bounds.readsLastMatchEnd = pattern->readsLastMatchEnd();
+  bounds.length = static_cast<int>(subject_.size());
 }
 
+// Inlined into its three callers: a short attempt is over in tens of nanoseconds.
 template <class Ch>
-int BasicMatcher<Ch>::run(int pos) {
+__attribute__((always_inline)) inline int BasicMatcher<Ch>::run(int pos) {
   state_.beginAttempt();
+  state_.beginBoundedAttempt();
   int r = pattern_->head()->match(std::basic_string_view<Ch>(subject_), state_, pos);
+  cutShort_ = state_.aborted;
   return state_.aborted ? -1 : r;
 }
 
@@ -97,6 +105,8 @@ std::vector<typename BasicMatcher<Ch>::Text> BasicMatcher<Ch>::groupTexts(bool i
 template <class Ch>
 void BasicMatcher<Ch>::setSubject(const Text& subject) {
   subject_.assign(subject);
+  state_.bounds.length = static_cast<int>(subject_.size());
+  state_.memo.invalidate();
   reset();
 }
 

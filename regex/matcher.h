@@ -49,9 +49,16 @@ class BasicMatcher {
   // any other character copies that character; a final lone backslash is kept.
   Text expandTemplate(const Text& replacement) const;
 
+  // When failures are remembered (see FailureMemoMode in failure_memo.h).
+  void setFailureMemoMode(FailureMemoMode mode) { state_.bounds.memoMode = mode; }
+  // Whether the last attempt (matchWhole, findFirst or a findNext that ran) was cut short by
+  // the recursion bound or the step budget, and so counted as no match.
+  bool lastAttemptCutShort() const { return cutShort_; }
+
  private:
   bool validGroup(int i) const { return i >= 0 && i < groupCount_; }
-  // Runs the graph from pos in the current mode; -1 also when the recursion bound was hit.
+  // Runs the graph from pos in the current mode; -1 also when the recursion bound or the step
+  // budget was hit.
   int run(int pos);
 
   const BasicPattern<Ch>* pattern_;
@@ -61,6 +68,7 @@ class BasicMatcher {
   int nonCapturingCount_;
   bool matchedBefore_ = false;
   bool exhausted_ = false;
+  bool cutShort_ = false;
 };
 
 using Matcher = BasicMatcher<char>;

@@ -117,6 +117,7 @@ bool BasicNFAGroupLoopNode<Ch>::bodyAccepts(Ch c) const {
 // the group keeps what it had. The order in which iteration counts are tried is the graph's.
 template <class Ch>
 int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& state, int pos) const {
+  if (this->remembering(state)) return matchSingleCharBodyRemembered(subject, state, pos);
   const int length = static_cast<int>(subject.size());
   const int most = std::min(std::max(min, max), length - pos);  // min above max: exactly min
   if (min > most) return -1;
@@ -143,6 +144,7 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& sta
   if (type == kGreedy) {
     int high = pos + min;
     while (high < pos + most && bodyAccepts(subject[high])) ++high;
+    state.spend(high - pos);
     for (int q = high; q >= pos + min; --q) {
       if (!mayContinueAt(subject, q)) continue;
       r = tryAt(q);
@@ -155,11 +157,83 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& sta
         if (r >= 0 || state.aborted) break;
       }
       if (q >= pos + most || !bodyAccepts(subject[q])) break;
+      state.spend(1);
     }
   } else if (type == kPossessive) {
     int high = pos + min;
     while (high < pos + most && bodyAccepts(subject[high])) ++high;
+    state.spend(high - pos);
     r = tryAt(high);
+  }
+  if (r < 0) {
+    state.starts[gi] = savedStart;
+    state.ends[gi] = savedEnd;
+    state.loopCounts[gi] = savedCount;
+    state.loopStarts[gi] = savedLoopStart;
+  }
+  return r;
+}
+
+// The same with the memo on: the same positions in the same order, less those past pos from
+// which the rest of the pattern is known to fail (see the single-character repetitions).
+template <class Ch>
+int BasicNFAGroupLoopNode<Ch>::matchSingleCharBodyRemembered(Text subject, MatchState& state,
+                                                             int pos) const {
+  const int length = static_cast<int>(subject.size());
+  const int most = std::min(std::max(min, max), length - pos);
+  if (min > most) return -1;
+  RunMemo& memo = state.memo.run(this->memoRowAt(state, pos));
+  const int end = memo.runEndFrom(pos, length, state.countdown, [&](int from, int limit) {
+    int n = 0;
+    while (n < limit && bodyAccepts(subject[from + n])) ++n;
+    return n;
+  });
+  if (end - pos < min) return -1;
+  const int low = pos + min;
+  const int high = std::min(end, pos + most);
+  const int savedStart = state.starts[gi];
+  const int savedEnd = state.ends[gi];
+  const int savedCount = state.loopCounts[gi];
+  const int savedLoopStart = state.loopStarts[gi];
+  int r = -1;
+  // Tries the rest of the pattern after the iterations up to q; true once that is settled
+  // (a match, or the attempt aborted).
+  auto settles = [&](int q, bool filtered) {
+    if (filtered && !mayContinueAt(subject, q)) return false;
+    if (q > pos) {
+      state.starts[gi] = q - 1;
+      state.ends[gi] = q;
+      state.loopStarts[gi] = q - 1;
+    } else {
+      state.starts[gi] = savedStart;
+      state.ends[gi] = savedEnd;
+    }
+    state.loopCounts[gi] = q - pos;
+    r = this->continueAt(subject, state, q);
+    return r >= 0 || state.aborted;
+  };
+  if (type == kPossessive) {
+    if (high == pos || !memo.failsAll(high, high)) {
+      settles(high, false);
+      if (r < 0 && !state.aborted && high > pos) memo.addFailed(high, high);
+    }
+  } else {
+    const bool greedy = type == kGreedy;
+    const int past = std::max(low, pos + 1);
+    bool settled = !greedy && low == pos && settles(pos, true);
+    if (!settled && past <= high && !memo.failsAll(past, high)) {
+      const OpenSegments open(memo, past, high, greedy);
+      for (int i = 0; i < open.count && !settled; ++i) {
+        state.spend(open.high[i] - open.low[i] + 1);
+        if (greedy) {
+          for (int q = open.high[i]; q >= open.low[i] && !settled; --q) settled = settles(q, true);
+        } else {
+          for (int q = open.low[i]; q <= open.high[i] && !settled; ++q) settled = settles(q, true);
+        }
+      }
+      if (!settled) memo.addFailed(past, high);
+    }
+    if (!settled && greedy && low == pos) settles(pos, true);
   }
   if (r < 0) {
     state.starts[gi] = savedStart;

@@ -57,6 +57,9 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
   void addLinks(std::vector<const BasicNFANode<Ch>*>& links) const override;
   void prepare() override;
+  // Whether the body always matches exactly one character, so that the loop repeats it over a
+  // lookup table and the body's nodes never run (known after prepare).
+  bool loopsOverSingleChars() const { return singleCharBody_; }
 
   const int gi;
   const int min;
@@ -71,6 +74,7 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
                       std::vector<const BasicNFANode<Ch>*>& chars, int depth) const;
   bool bodyAccepts(Ch c) const;
   int matchSingleCharBody(Text subject, MatchState& state, int pos) const;
+  int matchSingleCharBodyRemembered(Text subject, MatchState& state, int pos) const;
   bool mayContinueAt(Text subject, int pos) const {
     return follow_.unknown() ||
            (pos < static_cast<int>(subject.size()) && follow_.accepts(codeOf(subject[pos])));

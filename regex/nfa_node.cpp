@@ -66,6 +66,29 @@ std::vector<int> groupsWithin(const BasicNFANode<Ch>* start, const BasicNFANode<
 template std::vector<int> groupsWithin<char>(const NFANode*, const NFANode*);
 template std::vector<int> groupsWithin<wchar_t>(const NFAUNode*, const NFAUNode*);
 
+// ---- budget and memo ----
+
+template <class Ch>
+int BasicNFANode<Ch>::continueChecked(Text subject, MatchState& state, int pos) const {
+  if (!state.checkpoint()) return -1;
+  return state.memo.active ? next->matchRemembering(subject, state, pos)
+                           : next->match(subject, state, pos);
+}
+
+template <class Ch>
+int BasicNFANode<Ch>::matchRemembering(Text subject, MatchState& state, int pos) const {
+  if (memoRow < 0) return match(subject, state, pos);
+  const size_t bit = state.memo.bitOf(memoRowAt(state, pos), pos);
+  if (state.memo.test(bit)) return -1;
+  const int r = match(subject, state, pos);
+  // A failure caused by a bound says nothing about the state.
+  if (r < 0 && !state.aborted) state.memo.set(bit);
+  return r;
+}
+
+template class BasicNFANode<char>;
+template class BasicNFANode<wchar_t>;
+
 // ---- start and end ----
 
 template <class Ch>
@@ -370,7 +393,9 @@ int BasicNFAReferenceNode<Ch>::match(Text subject, MatchState& state, int pos) c
   const int e = state.ends[gi];
   if (gi <= 0 || s < 0 || e <= s || e > length) return this->continueAt(subject, state, pos);
   const int n = e - s;
-  if (n > length - pos || subject.substr(pos, n) != subject.substr(s, n)) return -1;
+  if (n > length - pos) return -1;
+  state.spend(n);
+  if (subject.substr(pos, n) != subject.substr(s, n)) return -1;
   return this->continueAt(subject, state, pos + n);
 }
 

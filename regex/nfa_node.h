@@ -56,17 +56,50 @@ class BasicNFANode : public NFADumpable<Ch> {
 
   BasicNFANode* next = nullptr;
 
+  // Failure memo (see failure_memo.h), set once the graph is complete: the first of this
+  // node's memo rows, or -1 when its failures are not remembered; and the group loops whose
+  // state selects the row among them.
+  int memoRow = -1;
+  std::vector<MemoLoopKey> memoLoops;
+  // The memo row of this node for the state at pos.
+  int memoRowAt(const MatchState& state, int pos) const {
+    int row = memoRow;
+    for (const MemoLoopKey& key : memoLoops) {
+      const int count = state.loopCounts[key.group];
+      int digit = (count < 0         ? 0
+                   : count > key.cap ? key.cap
+                                     : count) *
+                      2 +
+                  (state.loopStarts[key.group] < pos ? 1 : 0);
+      if (key.possessive) digit = digit * 2 + (state.possessiveMarks[key.group] != 0 ? 1 : 0);
+      row += digit * static_cast<int>(key.stride);
+    }
+    return row;
+  }
+
  protected:
   // Runs the rest of the pattern from pos. Every step along a path of the graph passes here,
-  // so this is where the recursion bound is enforced for chains of any length.
+  // so this is where the recursion bound is enforced for chains of any length, and where steps
+  // are counted against the budget and failures remembered once the memo is on.
   int continueAt(Text subject, MatchState& state, int pos) const {
     if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < state.stackLimit) {
       state.aborted = true;
       return -1;
     }
+    if (__builtin_expect(--state.countdown < 0, 0)) return continueChecked(subject, state, pos);
     return next->match(subject, state, pos);
   }
   void followNext(FirstCharScan<Ch>& scan) const { scan.follow(next); }
+  // Whether this node's failures are being remembered in the current attempt.
+  bool remembering(const MatchState& state) const { return state.memo.active && memoRow >= 0; }
+
+ private:
+  // continueAt past a checkpoint: the budget, then the memo. Kept out of line, so that the
+  // nodes' common path stays as small as it was without it.
+  __attribute__((noinline, cold)) int continueChecked(Text subject, MatchState& state,
+                                                      int pos) const;
+  // match, consulting and updating the memo.
+  int matchRemembering(Text subject, MatchState& state, int pos) const;
 };
 
 // Answers of a single-character test for the codes below 256, one table access each.

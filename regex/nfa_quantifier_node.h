@@ -33,6 +33,10 @@ class BasicNFAQuantifierNode : public BasicNFANode<Ch> {
            (pos < static_cast<int>(subject.size()) && follow_.accepts(codeOf(subject[pos])));
   }
   int extraAllowed() const { return max > min ? max - min : 0; }
+  // Single-character atoms with the memo on: the positions [low, high] from which the rest of
+  // the pattern is tried, found through the row's RunMemo; false when the minimum is not there.
+  bool candidateRange(Text subject, MatchState& state, RunMemo& memo, int pos, int& low,
+                      int& high) const;
   bool singleChar_ = false;
   // Groups inside the atom (a {name} expansion or an atomic group's body), whose captures
   // are undone when the atom fails.
@@ -60,6 +64,7 @@ class BasicNFAGreedyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
 
  private:
   int matchAtom(Text subject, MatchState& state, int pos) const;
+  int matchSingleRemembered(Text subject, MatchState& state, int pos) const;
 };
 
 template <class Ch>
@@ -71,6 +76,7 @@ class BasicNFALazyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
 
  private:
   int matchAtom(Text subject, MatchState& state, int pos) const;
+  int matchSingleRemembered(Text subject, MatchState& state, int pos) const;
 };
 
 // Also the atomic group (min and max 1 over the group's body).
@@ -83,6 +89,7 @@ class BasicNFAPossessiveQuantifierNode : public BasicNFAQuantifierNode<Ch> {
 
  private:
   int matchAtom(Text subject, MatchState& state, int pos) const;
+  int matchSingleRemembered(Text subject, MatchState& state, int pos) const;
 };
 
 using NFAQuantifierNode = BasicNFAQuantifierNode<char>;

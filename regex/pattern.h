@@ -87,6 +87,12 @@ class BasicPattern {
   int nonCapturingCount() const { return nonCapturingCount_; }
   // First node of the graph; the pattern owns every node.
   const BasicNFANode<Ch>* head() const { return head_; }
+  // Size of the graph, and what the failure memo of a match needs (see failure_memo.h): its
+  // rows (0 when the pattern's failures are not remembered) and whether the outcome of a node
+  // depends on where the previous match ended (\G).
+  size_t nodeCount() const { return nodes_.size(); }
+  size_t memoRows() const { return memoRows_; }
+  bool readsLastMatchEnd() const { return readsLastMatchEnd_; }
 
  private:
   friend class PatternCompiler<Ch>;
@@ -101,6 +107,8 @@ class BasicPattern {
   int groupCount_ = 0;
   int nonCapturingCount_ = 0;
   unsigned flags_ = 0;
+  size_t memoRows_ = 0;
+  bool readsLastMatchEnd_ = false;
 };
 
 using Pattern = BasicPattern<char>;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "regex/char_code.h"
+#include "regex/failure_memo_plan.h"
 #include "regex/nfa_group_node.h"
 #include "regex/nfa_quantifier_node.h"
 #include "regex/pattern_registry.h"
@@ -163,6 +164,9 @@ std::unique_ptr<BasicPattern<Ch>> PatternCompiler<Ch>::compile(const Text& text,
   graph.last->next = compiler.template make<BasicNFAEndNode<Ch>>();
   pattern->head_ = start;
   for (auto& node : pattern->nodes_) node->prepare();
+  const MemoPlan plan = planFailureMemo<Ch>(pattern->nodes_);
+  pattern->memoRows_ = plan.rows;
+  pattern->readsLastMatchEnd_ = plan.readsLastMatchEnd;
   pattern->matcher_ = std::make_unique<BasicMatcher<Ch>>(pattern.get(), Text());
   return pattern;
 }

@@ -66,6 +66,24 @@ class HardeningTest : public ::testing::Test {
   SimMachine machine_;
 };
 
+TEST_F(HardeningTest, NearMissQueryLinesMatchNothing) {
+  // Lines that almost match the port line: once made the engine backtrack for minutes.
+  std::string repeated;
+  for (int i = 0; i < 40; ++i) repeated += "PCI ID=1,VID=1,SSID=1,SVID=1,Firmware=1,";
+  const std::string misspelt =
+      "HBA=LPe12002-M8, Port Type=FC, Link Status=Up, PCI ID=F100, VID=10DF, SSID=F100, "
+      "SVID=10DF, Firmware=US2.01A12, BootCode=UU5.03A6, Driver=lpfc 14.2.0.17";
+  std::string joined = misspelt;
+  for (int i = 1; i < 32; ++i) joined += ", " + misspelt;
+  for (const std::string& line : {"HBA=x," + repeated, joined}) {
+    machine_.WriteMachineFile("emulex/ports", line + "\n");
+    const SimRun run = machine_.Run({"/d", "discovery.xml"});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, kRunHead + "Generating self-discovery XML...done.\n");
+    EXPECT_EQ(machine_.PackageFile("discovery.xml"), kExpectedEmptyDocument);
+  }
+}
+
 TEST_F(HardeningTest, ControlBytesFromTheToolKeepTheDocumentWellFormed) {
   machine_.WriteMachineFile("emulex/ports", PortLine("US2.01\x01"
                                                      "A12\x1b"));

@@ -3,8 +3,13 @@
 //
 // Input: byte 0 the flags, byte 1 the pattern length, then the pattern and the subject. The
 // subject is kept short so that patterns with exponential backtracking stay quick.
+//
+// It also checks that remembering failures changes no result: the whole match and every search
+// result, group spans included, with the memo off and with it on from the first step.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tuple>
 
@@ -26,6 +31,47 @@ std::basic_string<Ch> textOf(const uint8_t* data, size_t size) {
                                                      : static_cast<Ch>(data[i]));
   }
   return text;
+}
+
+template <class Ch>
+bool sameGroups(const fcfw::BasicMatcher<Ch>& one, const fcfw::BasicMatcher<Ch>& two, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (one.groupStart(i) != two.groupStart(i) || one.groupEnd(i) != two.groupEnd(i)) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void reportMemoMismatch(const char* what) {
+  std::fprintf(stderr, "results differ with and without the failure memo: %s\n", what);
+  std::abort();
+}
+
+// An attempt cut short by a bound has no result to compare, and ends the comparison.
+template <class Ch>
+void compareFailureMemo(const fcfw::BasicPattern<Ch>& pattern,
+                        const std::basic_string<Ch>& subject) {
+  auto off = pattern.newMatcher(subject);
+  auto on = pattern.newMatcher(subject);
+  off->setFailureMemoMode(fcfw::FailureMemoMode::kOff);
+  on->setFailureMemoMode(fcfw::FailureMemoMode::kFromStart);
+  const int groups = pattern.groupCount();
+  const bool offWhole = off->matchWhole();
+  const bool onWhole = on->matchWhole();
+  if (off->lastAttemptCutShort() || on->lastAttemptCutShort()) return;
+  if (offWhole != onWhole || (offWhole && !sameGroups(*off, *on, groups))) {
+    reportMemoMismatch("whole match");
+  }
+  off->reset();
+  on->reset();
+  for (int i = 0; i < 64; ++i) {
+    const bool offFound = off->findNext();
+    const bool onFound = on->findNext();
+    if (off->lastAttemptCutShort() || on->lastAttemptCutShort()) return;
+    if (offFound != onFound || (offFound && !sameGroups(*off, *on, groups))) {
+      reportMemoMismatch("search");
+    }
+    if (!offFound) return;
+  }
 }
 
 template <class Ch>
@@ -62,6 +108,7 @@ void exercise(const std::basic_string<Ch>& patternText, const std::basic_string<
   pattern->splitText(subject, keepEmpty, limit);
   pattern->replaceIn(subject, replacement);
   Pattern::findNth(patternText, subject, limit % 3, flags);
+  compareFailureMemo(*pattern, subject);
 }
 
 }  // namespace
