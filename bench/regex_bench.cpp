@@ -1,5 +1,7 @@
 // The engine against std::regex, Boost.Regex and PCRE2 (interpreter) on the system's own
-// patterns and texts. Each engine compiles once per benchmark and matches in the loop.
+// patterns and texts. Each engine compiles once per benchmark and matches in the loop, reusing
+// its matcher; the "Fresh" cases instead start a new match per subject, as the system calls
+// the engine: a new matcher per subject, or the class operation matchesWhole.
 #define PCRE2_CODE_UNIT_WIDTH 0
 #include <benchmark/benchmark.h>
 #include <pcre2.h>
@@ -8,8 +10,10 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "allocation_count.h"
 #include "regex/pattern.h"
 
 namespace {
@@ -22,6 +26,7 @@ using Text = std::basic_string<Ch>;
 template <class Ch>
 class FcfwEngine {
  public:
+  static constexpr bool kCountsAllocations = true;
   FcfwEngine(const Text<Ch>& pattern, bool dotAll)
       : pattern_(fcfw::BasicPattern<Ch>::compile(pattern, dotAll ? fcfw::FLAG_DOT_ALL : 0)),
         matcher_(pattern_->newMatcher(Text<Ch>())) {}
@@ -39,6 +44,35 @@ class FcfwEngine {
  private:
   std::unique_ptr<fcfw::BasicPattern<Ch>> pattern_;
   std::unique_ptr<fcfw::BasicMatcher<Ch>> matcher_;
+};
+
+// A new matcher per subject, as the Brocade component makes one per version text.
+template <class Ch>
+class FcfwFreshMatcher {
+ public:
+  static constexpr bool kCountsAllocations = true;
+  FcfwFreshMatcher(const Text<Ch>& pattern, bool dotAll)
+      : pattern_(fcfw::BasicPattern<Ch>::compile(pattern, dotAll ? fcfw::FLAG_DOT_ALL : 0)) {}
+  bool whole(const Text<Ch>& subject) { return pattern_->newMatcher(subject)->matchWhole(); }
+
+ private:
+  std::unique_ptr<fcfw::BasicPattern<Ch>> pattern_;
+};
+
+// The class operation, as the version comparison tests a part with UPattern::matchesWhole.
+template <class Ch>
+class FcfwClassOperation {
+ public:
+  static constexpr bool kCountsAllocations = true;
+  FcfwClassOperation(const Text<Ch>& pattern, bool dotAll)
+      : pattern_(pattern), flags_(dotAll ? fcfw::FLAG_DOT_ALL : 0) {}
+  bool whole(const Text<Ch>& subject) {
+    return fcfw::BasicPattern<Ch>::matchesWhole(pattern_, subject, flags_);
+  }
+
+ private:
+  Text<Ch> pattern_;
+  unsigned flags_;
 };
 
 template <class Ch>
@@ -134,6 +168,51 @@ class Pcre2Wide {
  private:
   pcre2_code_32* code_;
   pcre2_match_data_32* data_;
+};
+
+// PCRE2 doing the work of a fresh match: new match data per subject, matched, freed.
+class Pcre2FreshNarrow {
+ public:
+  Pcre2FreshNarrow(const std::string& pattern, bool dotAll) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    code_ = pcre2_compile_8(reinterpret_cast<PCRE2_SPTR8>(pattern.c_str()), pattern.size(),
+                            dotAll ? PCRE2_DOTALL : 0, &error, &offset, nullptr);
+  }
+  ~Pcre2FreshNarrow() { pcre2_code_free_8(code_); }
+  bool whole(const std::string& subject) {
+    pcre2_match_data_8* data = pcre2_match_data_create_from_pattern_8(code_, nullptr);
+    const int r =
+        pcre2_match_8(code_, reinterpret_cast<PCRE2_SPTR8>(subject.data()), subject.size(), 0,
+                      PCRE2_ANCHORED | PCRE2_ENDANCHORED, data, nullptr);
+    pcre2_match_data_free_8(data);
+    return r >= 0;
+  }
+
+ private:
+  pcre2_code_8* code_;
+};
+
+class Pcre2FreshWide {
+ public:
+  Pcre2FreshWide(const std::wstring& pattern, bool dotAll) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    code_ = pcre2_compile_32(reinterpret_cast<PCRE2_SPTR32>(pattern.c_str()), pattern.size(),
+                             dotAll ? PCRE2_DOTALL : 0, &error, &offset, nullptr);
+  }
+  ~Pcre2FreshWide() { pcre2_code_free_32(code_); }
+  bool whole(const std::wstring& subject) {
+    pcre2_match_data_32* data = pcre2_match_data_create_from_pattern_32(code_, nullptr);
+    const int r =
+        pcre2_match_32(code_, reinterpret_cast<PCRE2_SPTR32>(subject.data()), subject.size(), 0,
+                       PCRE2_ANCHORED | PCRE2_ENDANCHORED, data, nullptr);
+    pcre2_match_data_free_32(data);
+    return r >= 0;
+  }
+
+ private:
+  pcre2_code_32* code_;
 };
 
 // ---- the system's patterns and texts ----
@@ -247,7 +326,26 @@ std::string sixtyFourKiBText() {
 
 // ---- benchmark bodies ----
 // Each body also reports, as the counter "found", how many matches one pass finds: the same
-// number for every engine shows that they agree on the results being timed.
+// number for every engine shows that they agree on the results being timed. Our engine's cases
+// report "allocs", the allocations of one subject's match (after a first pass, so that what is
+// made once and kept, such as a class operation's pattern, does not count).
+
+template <class Engine, class = void>
+struct CountsAllocations : std::false_type {};
+template <class Engine>
+struct CountsAllocations<Engine, std::void_t<decltype(Engine::kCountsAllocations)>>
+    : std::true_type {};
+
+// Runs pass once and, for our engine, reports its allocations per subject.
+template <class Engine, class Pass>
+void countAllocations(benchmark::State& state, size_t subjects, Pass pass) {
+  if constexpr (CountsAllocations<Engine>::value) {
+    const size_t before = bench::allocationCount;
+    pass();
+    state.counters["allocs"] =
+        static_cast<double>(bench::allocationCount - before) / static_cast<double>(subjects);
+  }
+}
 
 template <class Engine, class Ch>
 void wholeOverLines(benchmark::State& state, const Text<Ch>& pattern, bool dotAll,
@@ -256,6 +354,9 @@ void wholeOverLines(benchmark::State& state, const Text<Ch>& pattern, bool dotAl
   size_t matched = 0;
   for (const Text<Ch>& line : lines) matched += engine.whole(line);
   state.counters["found"] = static_cast<double>(matched);
+  countAllocations<Engine>(state, lines.size(), [&] {
+    for (const Text<Ch>& line : lines) matched += engine.whole(line);
+  });
   for (auto _ : state) {
     for (const Text<Ch>& line : lines) matched += engine.whole(line);
   }
@@ -274,6 +375,11 @@ void qlogicLines(benchmark::State& state) {
     matched += instance.whole(line) + image.whole(line) + port.whole(line);
   }
   state.counters["found"] = static_cast<double>(matched);
+  countAllocations<Engine>(state, 3 * lines.size(), [&] {
+    for (const std::string& line : lines) {
+      matched += instance.whole(line) + image.whole(line) + port.whole(line);
+    }
+  });
   for (auto _ : state) {
     for (const std::string& line : lines) {
       matched += instance.whole(line) + image.whole(line) + port.whole(line);
@@ -324,6 +430,23 @@ void registerEngine(const char* name) {
   });
 }
 
+// The cases the system runs with a fresh match per subject, for the calling patterns above.
+template <class Narrow, class Wide>
+void registerFreshPerSubject(const char* name) {
+  const std::string suffix = std::string("/") + name;
+  benchmark::RegisterBenchmark(("QLogicLinesFresh" + suffix).c_str(), qlogicLines<Narrow>);
+  benchmark::RegisterBenchmark(
+      ("VersionDigitsWideFresh" + suffix).c_str(), [](benchmark::State& s) {
+        wholeOverLines<Wide, wchar_t>(
+            s, L"\\d+", false,
+            wideTexts(std::begin(kVersionComponents), std::end(kVersionComponents)));
+      });
+  benchmark::RegisterBenchmark(
+      ("EmulexLineFresh/matching" + suffix).c_str(), [](benchmark::State& s) {
+        wholeOverLines<Narrow, char>(s, kEmulexPattern, true, emulexMatchingLines());
+      });
+}
+
 // The near-miss lines, ours only: none of the peers gives an answer on them (see README.md).
 void registerNearMissLines() {
   benchmark::RegisterBenchmark("NearMissLine/fields40/fcfw", [](benchmark::State& s) {
@@ -342,6 +465,9 @@ void registerNearMissLines() {
 int main(int argc, char** argv) {
   registerEngine<FcfwEngine<char>, FcfwEngine<wchar_t>>("fcfw");
   registerNearMissLines();
+  registerFreshPerSubject<FcfwFreshMatcher<char>, FcfwFreshMatcher<wchar_t>>("fcfw");
+  registerFreshPerSubject<FcfwClassOperation<char>, FcfwClassOperation<wchar_t>>("fcfw_class_op");
+  registerFreshPerSubject<Pcre2FreshNarrow, Pcre2FreshWide>("pcre2_interp");
   registerEngine<StdEngine<char>, StdEngine<wchar_t>>("std_regex");
   registerEngine<BoostEngine<char>, BoostEngine<wchar_t>>("boost_regex");
   registerEngine<Pcre2Narrow, Pcre2Wide>("pcre2_interp");

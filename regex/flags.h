@@ -9,9 +9,6 @@ constexpr unsigned FLAG_DOT_ALL = 0x04;      // inline letter s
 constexpr unsigned FLAG_MULTILINE = 0x08;    // inline letter m
 constexpr unsigned FLAG_UNIX_LINES = 0x10;   // inline letter d
 
-// Match state mode: the match must start at 0 and end at the end of the subject.
-constexpr int MATCH_WHOLE = 1;
-
 // Maximum of an unbounded quantifier.
 constexpr int kUnboundedRepeat = 0x7FFFFFFF;
 

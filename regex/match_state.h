@@ -9,6 +9,11 @@
 
 namespace fcfw {
 
+// The match state's mode: MATCH_WHOLE, or kMatchSearch for a search from a start position.
+constexpr int kMatchSearch = 0;
+// The match must start at 0 and end at the end of the subject.
+constexpr int MATCH_WHOLE = 1;
+
 // Per-group integers indexed by group number, from the pattern's (negative or zero)
 // non-capturing count up to the group count - 1: a view into the match state's storage.
 class GroupArray {
@@ -21,14 +26,16 @@ class GroupArray {
   int* zero_ = nullptr;  // the entry of group 0
 };
 
-// Everything a match changes; the nodes of a pattern only read the graph. One per matcher,
-// sized once, so a match attempt allocates nothing (savedGroups keeps its capacity).
+// Everything a match changes; the nodes of a pattern only read the graph. One per matcher. The
+// group arrays live in storage that the matcher owns and hands over by attachGroups; a match
+// attempt allocates nothing, except savedGroups the first time a construct that undoes
+// captures needs it (it keeps its capacity).
 struct MatchState {
   MatchState() = default;
   MatchState(const MatchState&) = delete;
   MatchState& operator=(const MatchState&) = delete;
 
-  int mode = 0;  // MATCH_WHOLE or 0 (search)
+  int mode = kMatchSearch;
   int groupCount = 0;
   // starts, ends and loopCounts lie next to each other, so that clearing them is one fill.
   GroupArray starts, ends, loopCounts, loopStarts, possessiveMarks;
@@ -58,22 +65,26 @@ struct MatchState {
   // when what follows it fails; used as a stack.
   std::vector<int> savedGroups;
 
-  // Sizes the arrays for groups nonCapturingCount .. groupCountValue - 1, every entry 0.
-  void resize(int nonCapturingCount, int groupCountValue) {
+  // How many ints the group arrays of groups nonCapturingCount .. groupCountValue - 1 take.
+  static size_t groupStorageInts(int nonCapturingCount, int groupCountValue) {
+    return kGroupArrays * static_cast<size_t>(groupCountValue - nonCapturingCount);
+  }
+  // Points the arrays for groups nonCapturingCount .. groupCountValue - 1 into storage, which
+  // holds groupStorageInts of them and outlives the state.
+  void attachGroups(int* storage, int nonCapturingCount, int groupCountValue) {
     groupCount = groupCountValue;
     perArray_ = static_cast<size_t>(groupCountValue - nonCapturingCount);
-    storage_.assign(5 * perArray_, 0);
-    GroupArray* arrays[] = {&starts, &ends, &loopCounts, &loopStarts, &possessiveMarks};
-    for (size_t i = 0; i < 5; ++i) {
-      arrays[i]->zero_ = storage_.data() + i * perArray_ + static_cast<size_t>(-nonCapturingCount);
+    storage_ = storage;
+    GroupArray* arrays[kGroupArrays] = {&starts, &ends, &loopCounts, &loopStarts, &possessiveMarks};
+    for (size_t i = 0; i < kGroupArrays; ++i) {
+      arrays[i]->zero_ = storage + i * perArray_ + static_cast<size_t>(-nonCapturingCount);
     }
-    savedGroups.reserve(4 * perArray_);
   }
 
   // Before each match attempt and each new start position of a search.
   void clearGroups() {
     lastMatchEnd = 0;
-    std::fill_n(storage_.data(), 3 * perArray_, -1);  // starts, ends, loopCounts
+    std::fill_n(storage_, 3 * perArray_, -1);  // starts, ends, loopCounts
   }
 
   // Sets the recursion bound for the attempt that the caller starts.
@@ -166,7 +177,8 @@ struct MatchState {
   }
 
  private:
-  std::vector<int> storage_;
+  static constexpr size_t kGroupArrays = 5;
+  int* storage_ = nullptr;
   size_t perArray_ = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "regex/matcher.h"
 
-#include "regex/flags.h"
 #include "regex/nfa_node.h"
 #include "regex/pattern.h"
 
@@ -9,15 +8,16 @@ namespace fcfw {
 template <class Ch>
 BasicMatcher<Ch>::BasicMatcher(const BasicPattern<Ch>* pattern, const Text& subject)
     : pattern_(pattern),
-      subject_(subject),
       groupCount_(pattern->groupCount()),
       nonCapturingCount_(-pattern->nonCapturingCount()) {
-  state_.resize(-nonCapturingCount_, groupCount_);  // every group starts and ends at 0
+  // Every group starts and ends at 0.
+  storage_.init(MatchState::groupStorageInts(-nonCapturingCount_, groupCount_), subject);
+  state_.attachGroups(storage_.groups(), -nonCapturingCount_, groupCount_);
   AttemptBounds& bounds = state_.bounds;
   bounds.memoRows = pattern->memoRows();
   bounds.budgetPerPosition = kBudgetStepsPerCell * (pattern->nodeCount() + bounds.memoRows);
   bounds.readsLastMatchEnd = pattern->readsLastMatchEnd();
-  bounds.length = static_cast<int>(subject_.size());
+  bounds.length = length();
 }
 
 // Inlined into its three callers: a short attempt is over in tens of nanoseconds.
@@ -25,7 +25,7 @@ template <class Ch>
 __attribute__((always_inline)) inline int BasicMatcher<Ch>::run(int pos) {
   state_.beginAttempt();
   state_.beginBoundedAttempt();
-  int r = pattern_->head()->match(std::basic_string_view<Ch>(subject_), state_, pos);
+  int r = pattern_->head()->match(storage_.subject(), state_, pos);
   cutShort_ = state_.aborted;
   return state_.aborted ? -1 : r;
 }
@@ -36,7 +36,7 @@ bool BasicMatcher<Ch>::matchWhole() {
   matchedBefore_ = false;
   exhausted_ = false;
   state_.clearGroups();
-  return run(0) == static_cast<int>(subject_.size());
+  return run(0) == length();
 }
 
 template <class Ch>
@@ -59,7 +59,7 @@ bool BasicMatcher<Ch>::findNext() {
   state_.clearGroups();
   if (start == end) ++end;  // never find the same empty match again
   state_.starts[0] = end;
-  if (start < 0 || end < 0 || end >= static_cast<int>(subject_.size())) {
+  if (start < 0 || end < 0 || end >= length()) {
     exhausted_ = true;
     return false;
   }
@@ -91,8 +91,9 @@ template <class Ch>
 typename BasicMatcher<Ch>::Text BasicMatcher<Ch>::groupText(int i) const {
   const int start = groupStart(i);
   const int end = groupEnd(i);
-  if (start < 0 || end < start || end > static_cast<int>(subject_.size())) return Text();
-  return subject_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  if (start < 0 || end < start || end > length()) return Text();
+  return Text(
+      storage_.subject().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
 template <class Ch>
@@ -104,8 +105,9 @@ std::vector<typename BasicMatcher<Ch>::Text> BasicMatcher<Ch>::groupTexts(bool i
 
 template <class Ch>
 void BasicMatcher<Ch>::setSubject(const Text& subject) {
-  subject_.assign(subject);
-  state_.bounds.length = static_cast<int>(subject_.size());
+  storage_.setSubject(subject);
+  state_.attachGroups(storage_.groups(), -nonCapturingCount_, groupCount_);
+  state_.bounds.length = length();
   state_.memo.invalidate();
   reset();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "regex/match_state.h"
+#include "regex/matcher_storage.h"
 
 namespace fcfw {
 
@@ -11,7 +12,8 @@ class BasicPattern;
 
 // Applies one compiled pattern to one subject and keeps a search's progress between calls.
 // The pattern is borrowed and must outlive the matcher. Matcher works on char, UMatcher on
-// wchar_t.
+// wchar_t. Creating a matcher and running a match allocate at most once, and not at all for
+// a short subject (see MatcherStorage).
 template <class Ch>
 class BasicMatcher {
  public:
@@ -19,6 +21,8 @@ class BasicMatcher {
 
   // A matcher over a copy of subject; the pattern is borrowed.
   BasicMatcher(const BasicPattern<Ch>* pattern, const Text& subject);
+  BasicMatcher(const BasicMatcher&) = delete;
+  BasicMatcher& operator=(const BasicMatcher&) = delete;
 
   // Whether the whole subject matches; ends any search in progress.
   bool matchWhole();
@@ -41,7 +45,7 @@ class BasicMatcher {
 
   // Replaces the subject (reusing the matcher's storage) and resets.
   void setSubject(const Text& subject);
-  Text subject() const { return subject_; }
+  Text subject() const { return Text(storage_.subject()); }
   // Forgets the previous match; the next findNext searches from the start.
   void reset();
 
@@ -57,12 +61,13 @@ class BasicMatcher {
 
  private:
   bool validGroup(int i) const { return i >= 0 && i < groupCount_; }
+  int length() const { return static_cast<int>(storage_.subject().size()); }
   // Runs the graph from pos in the current mode; -1 also when the recursion bound or the step
   // budget was hit.
   int run(int pos);
 
   const BasicPattern<Ch>* pattern_;
-  Text subject_;
+  MatcherStorage<Ch> storage_;
   MatchState state_;
   int groupCount_;
   int nonCapturingCount_;

@@ -79,15 +79,20 @@ typename BasicPattern<Ch>::Text BasicPattern<Ch>::replaceIn(const Text& subject,
 }
 
 template <class Ch>
+BasicPattern<Ch>* BasicPattern<Ch>::keptForClassOperation(const Text& pattern, unsigned flags) {
+  return PatternRegistry<Ch>::instance().forClassOperation(pattern, flags);
+}
+
+template <class Ch>
 bool BasicPattern<Ch>::matchesWhole(const Text& pattern, const Text& subject, unsigned flags) {
-  std::unique_ptr<BasicPattern> compiled = compile(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation(pattern, flags);
   return compiled && compiled->matchesWhole(subject);
 }
 
 template <class Ch>
 NthMatch<Ch> BasicPattern<Ch>::findNth(const Text& pattern, const Text& subject, int n,
                                        unsigned flags) {
-  std::unique_ptr<BasicPattern> compiled = compile(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation(pattern, flags);
   if (!compiled) return {};
   Matcher& matcher = *compiled->matcher_;
   matcher.setSubject(subject);
@@ -104,7 +109,7 @@ template <class Ch>
 std::vector<typename BasicPattern<Ch>::Text> BasicPattern<Ch>::findAllIn(const Text& pattern,
                                                                          const Text& subject,
                                                                          unsigned flags) {
-  std::unique_ptr<BasicPattern> compiled = compile(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation(pattern, flags);
   return compiled ? compiled->findAllIn(subject) : std::vector<Text>();
 }
 
@@ -113,7 +118,7 @@ std::vector<typename BasicPattern<Ch>::Text> BasicPattern<Ch>::splitText(const T
                                                                          const Text& subject,
                                                                          bool keepEmpty, int limit,
                                                                          unsigned flags) {
-  std::unique_ptr<BasicPattern> compiled = compile(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation(pattern, flags);
   return compiled ? compiled->splitText(subject, keepEmpty, limit) : std::vector<Text>();
 }
 
@@ -122,7 +127,7 @@ typename BasicPattern<Ch>::Text BasicPattern<Ch>::replaceIn(const Text& pattern,
                                                             const Text& subject,
                                                             const Text& replacement,
                                                             unsigned flags) {
-  std::unique_ptr<BasicPattern> compiled = compile(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation(pattern, flags);
   return compiled ? compiled->replaceIn(subject, replacement) : Text();
 }
 

@@ -54,8 +54,10 @@ class BasicPattern {
   // subject with every match replaced by expandTemplate(replacement) (see Matcher).
   Text replaceIn(const Text& subject, const Text& replacement);
 
-  // Class operations: compile pattern with flags, use it once, destroy it. A pattern that does
-  // not compile (its report is on standard error) gives false, an empty list, an empty text or
+  // Class operations: match with the pattern compiled from pattern and flags, which is kept
+  // for later calls with the same text and flags (see PatternRegistry::forClassOperation), so
+  // that a call costs what a match costs. A pattern that does not compile (its report is on
+  // standard error, at every call) gives false, an empty list, an empty text or
   // {empty text, -1} respectively.
   static bool matchesWhole(const Text& pattern, const Text& subject, unsigned flags);
   static NthMatch<Ch> findNth(const Text& pattern, const Text& subject, int n, unsigned flags);
@@ -97,13 +99,12 @@ class BasicPattern {
  private:
   friend class PatternCompiler<Ch>;
   BasicPattern(const Text& text, unsigned flags);
+  static BasicPattern* keptForClassOperation(const Text& pattern, unsigned flags);
 
   std::vector<std::unique_ptr<BasicNFANode<Ch>>> nodes_;
   std::unique_ptr<Matcher> matcher_;
   BasicNFANode<Ch>* head_ = nullptr;
   Text pattern_;
-  bool error_ = false;
-  int parseIndex_ = 0;
   int groupCount_ = 0;
   int nonCapturingCount_ = 0;
   unsigned flags_ = 0;

@@ -24,16 +24,33 @@ class PatternRegistry {
 
   // The entry registered under name, or null. The registry keeps ownership.
   const RegisteredPattern<Ch>* find(const Text& name) const;
-  // Adds or replaces the entry of name.
+  // Adds or replaces the entry of name. Patterns kept for the class operations are dropped,
+  // as their {name} expansions may no longer hold.
   void add(const Text& name, RegisteredPattern<Ch> entry);
 
   // The cached pattern of text, compiling and caching it (null included) on first use.
   BasicPattern<Ch>* cached(const Text& text, unsigned flags);
-  void clearCache() { cache_.clear(); }
+  // The pattern that the class operations use for text and flags: compiled on first use and
+  // kept, or null (nothing kept, so that each call reports the syntax error as before). At
+  // most kMaxKeptForClassOperations are kept; past that they are all dropped and compiled anew.
+  BasicPattern<Ch>* forClassOperation(const Text& text, unsigned flags);
+  static constexpr size_t kMaxKeptForClassOperations = 64;
+  // Destroys every cached pattern, those kept for the class operations too.
+  void clearCache() {
+    cache_.clear();
+    dropKeptForClassOperations();
+  }
 
  private:
   std::map<Text, RegisteredPattern<Ch>> registered_;
   std::map<Text, std::unique_ptr<BasicPattern<Ch>>> cache_;
+  void dropKeptForClassOperations() {
+    keptForClassOperations_.clear();
+    keptCount_ = 0;
+  }
+  // By flags, then by text: a lookup compares the caller's text without copying it.
+  std::map<unsigned, std::map<Text, std::unique_ptr<BasicPattern<Ch>>>> keptForClassOperations_;
+  size_t keptCount_ = 0;
 };
 
 }  // namespace fcfw

@@ -118,5 +118,30 @@ TEST(PatternCache, CachesAFailedCompileAsNull) {
   Pattern::clearCache();
 }
 
+// The class operations keep the patterns they compile; what they answer must not depend on it.
+TEST(ClassOperations, AnswerAsIfTheyCompiledAtEveryCall) {
+  ASSERT_TRUE(Pattern::registerPattern("kept", "a", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{kept}", "a", 0));
+  ASSERT_TRUE(Pattern::registerPattern("kept", "b", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("{kept}", "b", 0)) << "an expansion kept from before";
+  EXPECT_FALSE(Pattern::matchesWhole("{kept}", "a", 0));
+
+  EXPECT_FALSE(Pattern::matchesWhole("abc", "ABC", 0));
+  EXPECT_TRUE(Pattern::matchesWhole("abc", "ABC", FLAG_IGNORE_CASE)) << "flags are part of the key";
+  EXPECT_FALSE(Pattern::matchesWhole("abc", "ABC", 0));
+
+  EXPECT_EQ(Pattern::findAllIn("\\d", "a1b2", 0), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Pattern::findNth("\\d", "a1b2", 1, 0).start, 3) << "a search starts afresh";
+  EXPECT_EQ(Pattern::findAllIn("\\d", "345", 0), (std::vector<std::string>{"3", "4", "5"}));
+  Pattern::clearCache();
+}
+
+TEST(ClassOperations, ReportABadPatternAtEveryCall) {
+  for (int call = 0; call < 2; ++call) {
+    EXPECT_EQ(capturedStderr([] { EXPECT_FALSE(Pattern::matchesWhole("a)", "a", 0)); }),
+              report("a)", 1, true));
+  }
+}
+
 }  // namespace
 }  // namespace fcfw

@@ -1,0 +1,93 @@
+#pragma once
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace fcfw {
+
+// A matcher's room for its group arrays and its copy of the subject, in one piece: inside the
+// matcher while both fit in kInlineBytes, else one heap block, which later subjects reuse while
+// they fit. So creating a matcher and running a match allocates at most once, and not at all
+// for the short subjects of this system (tool output lines, version texts).
+template <class Ch>
+class MatcherStorage {
+ public:
+  static constexpr size_t kInlineBytes = 512;
+
+  MatcherStorage() = default;
+  MatcherStorage(const MatcherStorage&) = delete;
+  MatcherStorage& operator=(const MatcherStorage&) = delete;
+
+  // Sets the room up for groupInts ints, every one 0, and a copy of subject.
+  void init(size_t groupInts, std::basic_string_view<Ch> subject) {
+    groupInts_ = groupInts;
+    place(subject.size());
+    std::memset(ints(), 0, groupInts_ * sizeof(int));
+    copySubject(subject);
+  }
+
+  // Replaces the subject, keeping the group ints as they are. The ints may move: groups()
+  // must be asked again afterwards.
+  void setSubject(std::basic_string_view<Ch> subject) {
+    if (bytesFor(subject.size()) > capacity_) {
+      MatcherStorage larger;
+      larger.groupInts_ = groupInts_;
+      larger.place(subject.size());
+      std::memcpy(larger.ints(), ints(), groupInts_ * sizeof(int));
+      heap_ = std::move(larger.heap_);
+      capacity_ = larger.capacity_;
+    }
+    copySubject(subject);
+  }
+
+  int* groups() { return ints(); }
+  std::basic_string_view<Ch> subject() const { return {chars(), length_}; }
+
+ private:
+  static_assert(alignof(Ch) <= alignof(int), "the subject follows the ints without padding");
+
+  size_t bytesFor(size_t length) const {
+    return groupInts_ * sizeof(int) + (length + 1) * sizeof(Ch);
+  }
+  // Chooses the inline room or a heap block large enough for length characters.
+  void place(size_t length) {
+    const size_t bytes = bytesFor(length);
+    if (bytes <= kInlineBytes) {
+      heap_.reset();
+      capacity_ = kInlineBytes;
+    } else {
+      heap_.reset(new Block[(bytes + sizeof(Block) - 1) / sizeof(Block)]);
+      capacity_ = bytes;
+    }
+  }
+  void copySubject(std::basic_string_view<Ch> subject) {
+    length_ = subject.size();
+    if (length_ != 0) std::memcpy(chars(), subject.data(), length_ * sizeof(Ch));
+  }
+  unsigned char* base() {
+    return heap_ ? reinterpret_cast<unsigned char*>(heap_.get()) : inline_.bytes;
+  }
+  const unsigned char* base() const {
+    return heap_ ? reinterpret_cast<const unsigned char*>(heap_.get()) : inline_.bytes;
+  }
+  int* ints() { return reinterpret_cast<int*>(base()); }
+  Ch* chars() { return reinterpret_cast<Ch*>(base() + groupInts_ * sizeof(int)); }
+  const Ch* chars() const { return reinterpret_cast<const Ch*>(base() + groupInts_ * sizeof(int)); }
+
+  // Raw bytes aligned for both ints and characters, left uninitialised: init and setSubject
+  // write everything that is read.
+  struct alignas(alignof(int)) Block {
+    unsigned char bytes[16];
+  };
+  struct alignas(alignof(int)) InlineRoom {
+    unsigned char bytes[kInlineBytes];
+  };
+  InlineRoom inline_;
+  std::unique_ptr<Block[]> heap_;
+  size_t capacity_ = kInlineBytes;
+  size_t groupInts_ = 0;
+  size_t length_ = 0;
+};
+
+}  // namespace fcfw
