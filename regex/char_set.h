@@ -22,7 +22,6 @@ class CharSet {
 
   bool contains(uint32_t code) const { return code < 256 ? containsLow(code) : containsHigh(code); }
   bool containsLow(uint32_t code) const { return (low_[code >> 6] >> (code & 63)) & 1; }
-  bool hasHighCodes() const { return !high_.empty(); }
   // Number of members, saturating at INT32_MAX.
   int size() const;
 

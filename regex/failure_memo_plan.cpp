@@ -1,6 +1,5 @@
 #include "regex/failure_memo_plan.h"
 
-#include <typeinfo>
 #include <unordered_map>
 
 #include "regex/flags.h"
@@ -35,9 +34,8 @@ MemoPlan planFailureMemo(const std::vector<std::unique_ptr<BasicNFANode<Ch>>>& n
   for (const auto& node : nodes) {
     node->memoRow = -1;
     node->memoLoops.clear();
-    const std::type_info& type = typeid(*node);
-    if (type == typeid(BasicNFAReferenceNode<Ch>)) plan.hasBackReference = true;
-    if (type == typeid(BasicNFAEndOfMatchNode<Ch>)) plan.readsLastMatchEnd = true;
+    if (node->kind() == NodeKind::kReference) plan.hasBackReference = true;
+    if (node->kind() == NodeKind::kEndOfMatch) plan.readsLastMatchEnd = true;
   }
   // Any node may lead to a back-reference, whose outcome depends on captured text.
   if (plan.hasBackReference) return plan;
@@ -58,9 +56,11 @@ MemoPlan planFailureMemo(const std::vector<std::unique_ptr<BasicNFANode<Ch>>>& n
   size_t visits = 0;
   size_t stamp = 0;
   for (const auto& owned : nodes) {
-    const Loop* loop = dynamic_cast<const Loop*>(owned.get());
-    if (loop == nullptr || loop->loopsOverSingleChars()) continue;
-    const uint64_t radix = (countCap(*loop) + 1) * 2 * (loop->type == Loop::kPossessive ? 2 : 1);
+    if (owned->kind() != NodeKind::kGroupLoop) continue;
+    const Loop* loop = static_cast<const Loop*>(owned.get());
+    if (loop->loopsOverSingleChars()) continue;
+    const uint64_t radix =
+        (countCap(*loop) + 1) * 2 * (loop->type == RepeatKind::kPossessive ? 2 : 1);
     const Dependency dependency{loop, radix};
     dependencies[indexOf[loop]].push_back(dependency);
     ++stamp;
@@ -80,11 +80,10 @@ MemoPlan planFailureMemo(const std::vector<std::unique_ptr<BasicNFANode<Ch>>>& n
 
   for (size_t i = 0; i < nodes.size(); ++i) {
     Node& node = *nodes[i];
-    const std::type_info& type = typeid(node);
     // The start node is never reached through a step, and an accept node that ends a sub-match
     // never fails.
-    if (type == typeid(BasicNFAStartNode<Ch>)) continue;
-    if (type == typeid(BasicNFAAcceptNode<Ch>) && node.next == nullptr) continue;
+    if (node.kind() == NodeKind::kStart) continue;
+    if (node.kind() == NodeKind::kAccept && node.next == nullptr) continue;
     uint64_t rows = 1;
     for (const Dependency& dependency : dependencies[i]) {
       rows *= dependency.radix;
@@ -97,7 +96,7 @@ MemoPlan planFailureMemo(const std::vector<std::unique_ptr<BasicNFANode<Ch>>>& n
       MemoLoopKey key;
       key.group = dependency.loop->gi;
       key.cap = static_cast<int>(countCap(*dependency.loop));
-      key.possessive = dependency.loop->type == Loop::kPossessive;
+      key.possessive = dependency.loop->type == RepeatKind::kPossessive;
       key.stride = stride;
       stride *= static_cast<uint32_t>(dependency.radix);
       node.memoLoops.push_back(key);

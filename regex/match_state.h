@@ -42,8 +42,8 @@ struct MatchState {
   int lastMatchEnd = 0;
 
   // Recursion bound: stackLimit is the lowest stack address the attempt may reach (see
-  // matchStackLimit). A node that finds itself below it sets aborted; every node then fails at
-  // once and the attempt counts as no match.
+  // matchStackLimit). A descent from one node into another below it sets aborted (see
+  // BasicNFANode::descend); every node then gives up at once and the attempt counts as no match.
   bool aborted = false;
   uintptr_t stackLimit = 0;
 
@@ -136,10 +136,11 @@ struct MatchState {
     return true;
   }
 
-  // True when the calling node must not recurse further (the attempt then counts as no match).
-  __attribute__((always_inline)) bool outOfStack() {
-    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < stackLimit) aborted = true;
-    return aborted;
+  // Whether a frame at address frame is past the recursion bound; if so the attempt is aborted.
+  bool belowStackLimit(uintptr_t frame) {
+    if (__builtin_expect(frame >= stackLimit, 1)) return false;
+    aborted = true;
+    return true;
   }
 
   // Saves starts and ends of the groups gis; returns the mark to restore or drop them by.

@@ -1,13 +1,11 @@
 #include "regex/nfa_group_node.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 namespace fcfw {
 
 template <class Ch>
 int BasicNFAGroupHeadNode<Ch>::match(Text subject, MatchState& state, int pos) const {
-  if (state.outOfStack()) return -1;
   const int saved = state.starts[gi];
   state.starts[gi] = pos;
   int r = this->continueAt(subject, state, pos);
@@ -17,7 +15,6 @@ int BasicNFAGroupHeadNode<Ch>::match(Text subject, MatchState& state, int pos) c
 
 template <class Ch>
 int BasicNFAGroupTailNode<Ch>::match(Text subject, MatchState& state, int pos) const {
-  if (state.outOfStack()) return -1;
   const int saved = state.ends[gi];
   state.ends[gi] = pos;
   int r = this->continueAt(subject, state, pos);
@@ -27,7 +24,6 @@ int BasicNFAGroupTailNode<Ch>::match(Text subject, MatchState& state, int pos) c
 
 template <class Ch>
 int BasicNFAGroupLoopPrologueNode<Ch>::match(Text subject, MatchState& state, int pos) const {
-  if (state.outOfStack()) return -1;
   const int savedCount = state.loopCounts[gi];
   const int savedMark = state.possessiveMarks[gi];
   const int savedStart = state.loopStarts[gi];
@@ -86,11 +82,10 @@ bool BasicNFAGroupLoopNode<Ch>::singleCharPath(const BasicNFANode<Ch>* node, boo
     if (node->next == this) {  // the group's tail
       return consumed && !node->isGroupHead() && node->groupIndex() == gi;
     }
-    const std::type_info& type = typeid(*node);
-    if (type == typeid(BasicNFASubStartNode<Ch>) ||
-        (type == typeid(BasicNFAAcceptNode<Ch>) && node->next != nullptr)) {
+    const NodeKind kind = node->kind();
+    if (kind == NodeKind::kSubStart || (kind == NodeKind::kAccept && node->next != nullptr)) {
       node = node->next;
-    } else if (type == typeid(BasicNFAOrNode<Ch>)) {
+    } else if (kind == NodeKind::kOr) {
       auto* choice = static_cast<const BasicNFAOrNode<Ch>*>(node);
       if (!singleCharPath(choice->one, consumed, chars, depth + 1)) return false;
       node = choice->two;  // the second branch iteratively: alternations chain through it
@@ -102,6 +97,34 @@ bool BasicNFAGroupLoopNode<Ch>::singleCharPath(const BasicNFANode<Ch>* node, boo
       return false;
     }
   }
+}
+
+template <class Ch>
+typename BasicNFAGroupLoopNode<Ch>::LoopEntry BasicNFAGroupLoopNode<Ch>::entryOf(
+    const MatchState& state) const {
+  return {state.starts[gi], state.ends[gi], state.loopCounts[gi], state.loopStarts[gi]};
+}
+
+template <class Ch>
+void BasicNFAGroupLoopNode<Ch>::restoreEntry(MatchState& state, const LoopEntry& entry) const {
+  state.starts[gi] = entry.start;
+  state.ends[gi] = entry.end;
+  state.loopCounts[gi] = entry.count;
+  state.loopStarts[gi] = entry.loopStart;
+}
+
+template <class Ch>
+void BasicNFAGroupLoopNode<Ch>::iterateUpTo(MatchState& state, int pos, int q,
+                                            const LoopEntry& entry) const {
+  if (q > pos) {
+    state.starts[gi] = q - 1;
+    state.ends[gi] = q;
+    state.loopStarts[gi] = q - 1;
+  } else {
+    state.starts[gi] = entry.start;
+    state.ends[gi] = entry.end;
+  }
+  state.loopCounts[gi] = q - pos;
 }
 
 template <class Ch>
@@ -124,24 +147,13 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& sta
   for (int i = 0; i < min; ++i) {
     if (!bodyAccepts(subject[pos + i])) return -1;
   }
-  const int savedStart = state.starts[gi];
-  const int savedEnd = state.ends[gi];
-  const int savedCount = state.loopCounts[gi];
-  const int savedLoopStart = state.loopStarts[gi];
+  const LoopEntry entry = entryOf(state);
   auto tryAt = [&](int q) {
-    if (q > pos) {
-      state.starts[gi] = q - 1;
-      state.ends[gi] = q;
-      state.loopStarts[gi] = q - 1;
-    } else {
-      state.starts[gi] = savedStart;
-      state.ends[gi] = savedEnd;
-    }
-    state.loopCounts[gi] = q - pos;
+    iterateUpTo(state, pos, q, entry);
     return this->continueAt(subject, state, q);
   };
   int r = -1;
-  if (type == kGreedy) {
+  if (type == RepeatKind::kGreedy) {
     int high = pos + min;
     while (high < pos + most && bodyAccepts(subject[high])) ++high;
     state.spend(high - pos);
@@ -150,7 +162,7 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& sta
       r = tryAt(q);
       if (r >= 0 || state.aborted) break;
     }
-  } else if (type == kReluctant) {
+  } else if (type == RepeatKind::kReluctant) {
     for (int q = pos + min;; ++q) {
       if (mayContinueAt(subject, q)) {
         r = tryAt(q);
@@ -159,18 +171,13 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& sta
       if (q >= pos + most || !bodyAccepts(subject[q])) break;
       state.spend(1);
     }
-  } else if (type == kPossessive) {
+  } else if (type == RepeatKind::kPossessive) {
     int high = pos + min;
     while (high < pos + most && bodyAccepts(subject[high])) ++high;
     state.spend(high - pos);
     r = tryAt(high);
   }
-  if (r < 0) {
-    state.starts[gi] = savedStart;
-    state.ends[gi] = savedEnd;
-    state.loopCounts[gi] = savedCount;
-    state.loopStarts[gi] = savedLoopStart;
-  }
+  if (r < 0) restoreEntry(state, entry);
   return r;
 }
 
@@ -191,34 +198,23 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBodyRemembered(Text subject, Match
   if (end - pos < min) return -1;
   const int low = pos + min;
   const int high = std::min(end, pos + most);
-  const int savedStart = state.starts[gi];
-  const int savedEnd = state.ends[gi];
-  const int savedCount = state.loopCounts[gi];
-  const int savedLoopStart = state.loopStarts[gi];
+  const LoopEntry entry = entryOf(state);
   int r = -1;
   // Tries the rest of the pattern after the iterations up to q; true once that is settled
   // (a match, or the attempt aborted).
   auto settles = [&](int q, bool filtered) {
     if (filtered && !mayContinueAt(subject, q)) return false;
-    if (q > pos) {
-      state.starts[gi] = q - 1;
-      state.ends[gi] = q;
-      state.loopStarts[gi] = q - 1;
-    } else {
-      state.starts[gi] = savedStart;
-      state.ends[gi] = savedEnd;
-    }
-    state.loopCounts[gi] = q - pos;
+    iterateUpTo(state, pos, q, entry);
     r = this->continueAt(subject, state, q);
     return r >= 0 || state.aborted;
   };
-  if (type == kPossessive) {
+  if (type == RepeatKind::kPossessive) {
     if (high == pos || !memo.failsAll(high, high)) {
       settles(high, false);
       if (r < 0 && !state.aborted && high > pos) memo.addFailed(high, high);
     }
   } else {
-    const bool greedy = type == kGreedy;
+    const bool greedy = type == RepeatKind::kGreedy;
     const int past = std::max(low, pos + 1);
     bool settled = !greedy && low == pos && settles(pos, true);
     if (!settled && past <= high && !memo.failsAll(past, high)) {
@@ -235,12 +231,7 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBodyRemembered(Text subject, Match
     }
     if (!settled && greedy && low == pos) settles(pos, true);
   }
-  if (r < 0) {
-    state.starts[gi] = savedStart;
-    state.ends[gi] = savedEnd;
-    state.loopCounts[gi] = savedCount;
-    state.loopStarts[gi] = savedLoopStart;
-  }
+  if (r < 0) restoreEntry(state, entry);
   return r;
 }
 
@@ -249,7 +240,7 @@ int BasicNFAGroupLoopNode<Ch>::runIteration(Text subject, MatchState& state, int
   const int savedStart = state.loopStarts[gi];
   state.loopStarts[gi] = pos;
   ++state.loopCounts[gi];
-  int r = inner->match(subject, state, pos);
+  int r = this->descend(inner, subject, state, pos);
   if (r < 0) {
     --state.loopCounts[gi];
     state.loopStarts[gi] = savedStart;
@@ -265,7 +256,7 @@ int BasicNFAGroupLoopNode<Ch>::iterate(Text subject, MatchState& state, int pos,
   if (!progress || state.loopCounts[gi] >= max) {
     return endIterations ? pos : this->continueAt(subject, state, pos);
   }
-  if (type == kReluctant) {
+  if (type == RepeatKind::kReluctant) {
     int r = this->continueAt(subject, state, pos);
     if (r >= 0 || state.aborted) return r;
     return runIteration(subject, state, pos);
@@ -277,10 +268,10 @@ int BasicNFAGroupLoopNode<Ch>::iterate(Text subject, MatchState& state, int pos,
 
 template <class Ch>
 int BasicNFAGroupLoopNode<Ch>::match(Text subject, MatchState& state, int pos) const {
-  if (state.outOfStack()) return -1;
   if (singleCharBody_) return matchSingleCharBody(subject, state, pos);
-  if (type == kGreedy || type == kReluctant) return iterate(subject, state, pos, false);
-  if (type != kPossessive) return -1;
+  if (type == RepeatKind::kGreedy || type == RepeatKind::kReluctant)
+    return iterate(subject, state, pos, false);
+  if (type != RepeatKind::kPossessive) return -1;
   if (state.possessiveMarks[gi] != 0) return iterate(subject, state, pos, true);
   // Entered from the prologue: find where the iterations end, then run the rest from there.
   // When the rest fails the loop fails, and the captures its iterations made are undone.

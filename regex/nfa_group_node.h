@@ -1,5 +1,6 @@
 #pragma once
 #include "regex/nfa_node.h"
+#include "regex/repeat_kind.h"
 
 namespace fcfw {
 
@@ -8,9 +9,9 @@ template <class Ch>
 class BasicNFAGroupHeadNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kGroupHead; }
   explicit BasicNFAGroupHeadNode(int group) : gi(group) {}
   int match(Text subject, MatchState& state, int pos) const override;
-  bool isGroupHead() const override { return true; }
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
   int groupIndex() const override { return gi; }
   const int gi;
@@ -20,6 +21,7 @@ template <class Ch>
 class BasicNFAGroupTailNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kGroupTail; }
   explicit BasicNFAGroupTailNode(int group) : gi(group) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
@@ -32,6 +34,7 @@ template <class Ch>
 class BasicNFAGroupLoopPrologueNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kGroupLoopPrologue; }
   explicit BasicNFAGroupLoopPrologueNode(int group) : gi(group) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
@@ -47,11 +50,9 @@ template <class Ch>
 class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
-  static constexpr int kGreedy = 0;
-  static constexpr int kReluctant = 1;
-  static constexpr int kPossessive = 2;
-
-  BasicNFAGroupLoopNode(int group, int minimum, int maximum, int loopType, BasicNFANode<Ch>* body)
+  NodeKind kind() const override { return NodeKind::kGroupLoop; }
+  BasicNFAGroupLoopNode(int group, int minimum, int maximum, RepeatKind loopType,
+                        BasicNFANode<Ch>* body)
       : gi(group), min(minimum), max(maximum), type(loopType), inner(body) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
@@ -64,7 +65,7 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
   const int gi;
   const int min;
   const int max;
-  const int type;
+  const RepeatKind type;
   BasicNFANode<Ch>* const inner;
 
  private:
@@ -73,6 +74,19 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
   bool singleCharPath(const BasicNFANode<Ch>* node, bool consumed,
                       std::vector<const BasicNFANode<Ch>*>& chars, int depth) const;
   bool bodyAccepts(Ch c) const;
+  // The group's capture and the loop's count and iteration start as a one-character-body loop
+  // found them on entry, put back when it fails.
+  struct LoopEntry {
+    int start;
+    int end;
+    int count;
+    int loopStart;
+  };
+  LoopEntry entryOf(const MatchState& state) const;
+  void restoreEntry(MatchState& state, const LoopEntry& entry) const;
+  // Sets the state for iterations from pos up to q, one character each: the group captures the
+  // last character; with no iteration it keeps what it had on entry.
+  void iterateUpTo(MatchState& state, int pos, int q, const LoopEntry& entry) const;
   int matchSingleCharBody(Text subject, MatchState& state, int pos) const;
   int matchSingleCharBodyRemembered(Text subject, MatchState& state, int pos) const;
   bool mayContinueAt(Text subject, int pos) const {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
-#include <typeinfo>
 #include <unordered_set>
 
 #include "regex/char_code.h"
@@ -71,16 +70,10 @@ template std::vector<int> groupsWithin<wchar_t>(const NFAUNode*, const NFAUNode*
 template <class Ch>
 int BasicNFANode<Ch>::continueChecked(Text subject, MatchState& state, int pos) const {
   if (!state.checkpoint()) return -1;
-  return state.memo.active ? next->matchRemembering(subject, state, pos)
-                           : next->match(subject, state, pos);
-}
-
-template <class Ch>
-int BasicNFANode<Ch>::matchRemembering(Text subject, MatchState& state, int pos) const {
-  if (memoRow < 0) return match(subject, state, pos);
-  const size_t bit = state.memo.bitOf(memoRowAt(state, pos), pos);
+  if (!state.memo.active || next->memoRow < 0) return descend(next, subject, state, pos);
+  const size_t bit = state.memo.bitOf(next->memoRowAt(state, pos), pos);
   if (state.memo.test(bit)) return -1;
-  const int r = match(subject, state, pos);
+  const int r = descend(next, subject, state, pos);
   // A failure caused by a bound says nothing about the state.
   if (r < 0 && !state.aborted) state.memo.set(bit);
   return r;
@@ -96,8 +89,7 @@ void BasicNFAStartNode<Ch>::prepare() {
   firstChars_ = FirstCharScan<Ch>::of(this->next);
   singleFirst_ = firstChars_.singleCode();
   const BasicNFANode<Ch>* lead = this->next;
-  while (lead != nullptr &&
-         (typeid(*lead) == typeid(BasicNFASubStartNode<Ch>) || lead->isGroupHead())) {
+  while (lead != nullptr && (lead->kind() == NodeKind::kSubStart || lead->isGroupHead())) {
     lead = lead->next;
   }
   anchoredAtStart_ = lead != nullptr && lead->isStartOfInput();
@@ -297,9 +289,8 @@ void BasicNFACIQuoteNode<Ch>::addFirstChars(FirstCharScan<Ch>& scan) const {
 
 template <class Ch>
 int BasicNFAOrNode<Ch>::match(Text subject, MatchState& state, int pos) const {
-  if (state.outOfStack()) return -1;
-  int r = one->match(subject, state, pos);
-  if (r == -1 && !state.aborted) r = two->match(subject, state, pos);
+  int r = this->descend(one, subject, state, pos);
+  if (r == -1 && !state.aborted) r = this->descend(two, subject, state, pos);
   return r;
 }
 
@@ -324,9 +315,8 @@ void BasicNFALookAheadNode<Ch>::addLinks(std::vector<const BasicNFANode<Ch>*>& l
 
 template <class Ch>
 int BasicNFALookAheadNode<Ch>::match(Text subject, MatchState& state, int at) const {
-  if (state.outOfStack()) return -1;
   return state.undoCapturesOnFailure(innerGroups_, [&] {
-    const bool found = inner->match(subject, state, at) != -1;
+    const bool found = this->descend(inner, subject, state, at) != -1;
     if (state.aborted || found != pos) return -1;
     return this->continueAt(subject, state, at);
   });

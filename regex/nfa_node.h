@@ -11,13 +11,47 @@
 
 namespace fcfw {
 
+// What a node is: every concrete node class reports its own kind, and code that must tell nodes
+// apart asks this (then casts statically), never the node's dynamic type.
+enum class NodeKind {
+  kStart,
+  kEnd,
+  kSubStart,
+  kAccept,
+  kChar,
+  kCIChar,
+  kClass,
+  kCIClass,
+  kQuote,
+  kCIQuote,
+  kOr,
+  kGreedyQuantifier,
+  kLazyQuantifier,
+  kPossessiveQuantifier,
+  kLookAhead,
+  kLookBehind,
+  kStartOfLine,
+  kEndOfLine,
+  kStartOfInput,
+  kEndOfInput,
+  kWordBoundary,
+  kEndOfMatch,
+  kReference,
+  kGroupHead,
+  kGroupTail,
+  kGroupLoopPrologue,
+  kGroupLoop,
+};
+
 // The diagnostic dump exists for the narrow variant only.
 template <class Ch>
 class NFADumpable {};
 template <>
 class NFADumpable<char> {
  public:
-  // Prints this node and what follows it to standard output, indented by 2 * level.
+  // The lines of this node and what follows it, indented by 2 * level.
+  std::string dumpText(int level) const;
+  // Prints dumpText(level) to standard output.
   void dump(int level) const;
 };
 
@@ -35,12 +69,21 @@ class BasicNFANode : public NFADumpable<Ch> {
 
   // Returns the end position of a match of this node and everything after it, starting at
   // pos (0..length), or -1. Changes to the state are undone when the continuation fails.
+  // A node never calls another node's match itself: it goes on to next through continueAt and
+  // into any other node (inner, one, two) through descend, which is where the recursion bound
+  // of an attempt is enforced, once for every path through the graph.
   virtual int match(Text subject, MatchState& state, int pos) const = 0;
-  virtual bool isGroupHead() const { return false; }
-  virtual bool isStartOfInput() const { return false; }
+  virtual NodeKind kind() const = 0;
+  bool isGroupHead() const { return kind() == NodeKind::kGroupHead; }
+  bool isStartOfInput() const { return kind() == NodeKind::kStartOfInput; }
 
-  // A single-character node matches exactly one character, exactly when acceptsChar holds.
-  virtual bool isSingleChar() const { return false; }
+  // A single-character node (a character or a class) matches exactly one character, exactly
+  // when acceptsChar holds.
+  bool isSingleChar() const {
+    const NodeKind k = kind();
+    return k == NodeKind::kChar || k == NodeKind::kCIChar || k == NodeKind::kClass ||
+           k == NodeKind::kCIClass;
+  }
   virtual bool acceptsChar(Ch) const { return false; }
   // Adds the characters a match from this node on can begin with.
   virtual void addFirstChars(FirstCharScan<Ch>& scan) const { scan.addAnything(); }
@@ -78,28 +121,32 @@ class BasicNFANode : public NFADumpable<Ch> {
   }
 
  protected:
-  // Runs the rest of the pattern from pos. Every step along a path of the graph passes here,
-  // so this is where the recursion bound is enforced for chains of any length, and where steps
-  // are counted against the budget and failures remembered once the memo is on.
+  // Runs the rest of the pattern from pos. Every step along a path of the graph passes here:
+  // steps are counted against the budget, and failures remembered once the memo is on.
   int continueAt(Text subject, MatchState& state, int pos) const {
-    if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < state.stackLimit) {
-      state.aborted = true;
+    if (__builtin_expect(--state.countdown < 0, 0)) return continueChecked(subject, state, pos);
+    return descend(next, subject, state, pos);
+  }
+  // Runs node's match from pos, unless the attempt has reached its recursion bound: then the
+  // attempt is aborted (it counts as no match) and -1 returned. Every match of one node by
+  // another goes through here.
+  __attribute__((always_inline)) static int descend(const BasicNFANode* node, Text subject,
+                                                    MatchState& state, int pos) {
+    if (state.belowStackLimit(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)))) {
       return -1;
     }
-    if (__builtin_expect(--state.countdown < 0, 0)) return continueChecked(subject, state, pos);
-    return next->match(subject, state, pos);
+    return node->match(subject, state, pos);
   }
   void followNext(FirstCharScan<Ch>& scan) const { scan.follow(next); }
   // Whether this node's failures are being remembered in the current attempt.
   bool remembering(const MatchState& state) const { return state.memo.active && memoRow >= 0; }
 
  private:
-  // continueAt past a checkpoint: the budget, then the memo. Kept out of line, so that the
+  // continueAt past a checkpoint: the budget, then the memo (next's match is skipped when its
+  // failure at pos is remembered, and its failure remembered). Kept out of line, so that the
   // nodes' common path stays as small as it was without it.
   __attribute__((noinline, cold)) int continueChecked(Text subject, MatchState& state,
                                                       int pos) const;
-  // match, consulting and updating the memo.
-  int matchRemembering(Text subject, MatchState& state, int pos) const;
 };
 
 // Answers of a single-character test for the codes below 256, one table access each.
@@ -115,6 +162,7 @@ template <class Ch>
 class BasicNFAStartNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kStart; }
   int match(Text subject, MatchState& state, int pos) const override;
   void prepare() override;
 
@@ -130,6 +178,7 @@ template <class Ch>
 class BasicNFAEndNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kEnd; }
   int match(Text subject, MatchState& state, int pos) const override;
 };
 
@@ -137,6 +186,7 @@ template <class Ch>
 class BasicNFASubStartNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kSubStart; }
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
 };
@@ -146,6 +196,7 @@ template <class Ch>
 class BasicNFAAcceptNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kAccept; }
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
 };
@@ -154,9 +205,9 @@ template <class Ch>
 class BasicNFACharNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kChar; }
   explicit BasicNFACharNode(Ch c) : ch(c) {}
   int match(Text subject, MatchState& state, int pos) const override;
-  bool isSingleChar() const override { return true; }
   bool acceptsChar(Ch c) const override { return c == ch; }
   void addFirstChars(FirstCharScan<Ch>& scan) const override { scan.addChar(ch); }
   const Ch ch;
@@ -167,9 +218,9 @@ template <class Ch>
 class BasicNFACICharNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kCIChar; }
   explicit BasicNFACICharNode(Ch c);
   int match(Text subject, MatchState& state, int pos) const override;
-  bool isSingleChar() const override { return true; }
   bool acceptsChar(Ch c) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
   const Ch ch;
@@ -180,9 +231,9 @@ template <class Ch>
 class BasicNFAClassNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kClass; }
   BasicNFAClassNode(bool inverted, CharSet members);
   int match(Text subject, MatchState& state, int pos) const override;
-  bool isSingleChar() const override { return true; }
   bool acceptsChar(Ch c) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
   const bool inv;
@@ -197,9 +248,9 @@ template <class Ch>
 class BasicNFACIClassNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kCIClass; }
   BasicNFACIClassNode(bool inverted, CharSet lowerCasedMembers);
   int match(Text subject, MatchState& state, int pos) const override;
-  bool isSingleChar() const override { return true; }
   bool acceptsChar(Ch c) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
   const bool inv;
@@ -213,6 +264,7 @@ template <class Ch>
 class BasicNFAQuoteNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kQuote; }
   explicit BasicNFAQuoteNode(std::basic_string<Ch> text) : str(std::move(text)) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
@@ -223,6 +275,7 @@ template <class Ch>
 class BasicNFACIQuoteNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kCIQuote; }
   explicit BasicNFACIQuoteNode(std::basic_string<Ch> text) : str(std::move(text)) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
@@ -234,6 +287,7 @@ template <class Ch>
 class BasicNFAOrNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kOr; }
   BasicNFAOrNode(BasicNFANode<Ch>* first, BasicNFANode<Ch>* second) : one(first), two(second) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override;
@@ -246,6 +300,7 @@ template <class Ch>
 class BasicNFALookAheadNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kLookAhead; }
   BasicNFALookAheadNode(BasicNFANode<Ch>* body, bool positive) : pos(positive), inner(body) {}
   int match(Text subject, MatchState& state, int at) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
@@ -264,6 +319,7 @@ template <class Ch>
 class BasicNFALookBehindNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kLookBehind; }
   BasicNFALookBehindNode(std::basic_string<Ch> text, bool positive)
       : str(std::move(text)), pos(positive) {}
   int match(Text subject, MatchState& state, int at) const override;
@@ -276,6 +332,7 @@ template <class Ch>
 class BasicNFAStartOfLineNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kStartOfLine; }
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
 };
@@ -284,6 +341,7 @@ template <class Ch>
 class BasicNFAEndOfLineNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kEndOfLine; }
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
 };
@@ -292,8 +350,8 @@ template <class Ch>
 class BasicNFAStartOfInputNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kStartOfInput; }
   int match(Text subject, MatchState& state, int pos) const override;
-  bool isStartOfInput() const override { return true; }
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
 };
 
@@ -302,6 +360,7 @@ template <class Ch>
 class BasicNFAEndOfInputNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kEndOfInput; }
   explicit BasicNFAEndOfInputNode(bool terminated) : term(terminated) {}
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
@@ -312,6 +371,7 @@ template <class Ch>
 class BasicNFAWordBoundaryNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kWordBoundary; }
   explicit BasicNFAWordBoundaryNode(bool positive) : pos(positive) {}
   int match(Text subject, MatchState& state, int at) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
@@ -323,6 +383,7 @@ template <class Ch>
 class BasicNFAEndOfMatchNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kEndOfMatch; }
   int match(Text subject, MatchState& state, int pos) const override;
   void addFirstChars(FirstCharScan<Ch>& scan) const override { this->followNext(scan); }
 };
@@ -332,6 +393,7 @@ template <class Ch>
 class BasicNFAReferenceNode : public BasicNFANode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
+  NodeKind kind() const override { return NodeKind::kReference; }
   explicit BasicNFAReferenceNode(int group) : gi(group) {}
   int match(Text subject, MatchState& state, int pos) const override;
   const int gi;

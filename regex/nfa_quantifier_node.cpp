@@ -14,8 +14,10 @@ void BasicNFAQuantifierNode<Ch>::prepare() {
   if (singleChar_) {
     for (uint32_t code = 0; code < 256; ++code)
       innerTable_[code] = inner->acceptsChar(static_cast<Ch>(code));
-    auto* cls = dynamic_cast<const BasicNFAClassNode<Ch>*>(inner);
-    acceptsAll_ = cls != nullptr && cls->inv && cls->vals.size() == 0;
+    if (inner->kind() == NodeKind::kClass) {
+      auto* cls = static_cast<const BasicNFAClassNode<Ch>*>(inner);
+      acceptsAll_ = cls->inv && cls->vals.size() == 0;
+    }
   }
   follow_ = FirstCharScan<Ch>::of(this->next, FirstCharScan<Ch>::kMaxFollowNodes);
   followSingle_ = follow_.singleCode();
@@ -38,7 +40,7 @@ template <class Ch>
 int BasicNFAQuantifierNode<Ch>::matchMinimum(Text subject, MatchState& state, int pos) const {
   int c = pos;
   for (int i = 0; i < min; ++i) {
-    int e = inner->match(subject, state, c);
+    int e = this->descend(inner, subject, state, c);
     if (e < 0) return -1;
     if (e == c) return c;
     c = e;
@@ -111,7 +113,6 @@ bool BasicNFAQuantifierNode<Ch>::candidateRange(Text subject, MatchState& state,
 template <class Ch>
 int BasicNFAGreedyQuantifierNode<Ch>::match(Text subject, MatchState& state, int pos) const {
   if (!this->singleChar_) {
-    if (state.outOfStack()) return -1;
     return state.undoCapturesOnFailure(this->innerGroups_,
                                        [&] { return matchAtom(subject, state, pos); });
   }
@@ -167,12 +168,11 @@ template <class Ch>
 int BasicNFAGreedyQuantifierNode<Ch>::matchMax(Text subject, MatchState& state, int p,
                                                int count) const {
   if (count >= this->max) return this->continueAt(subject, state, p);
-  if (state.outOfStack()) return -1;
   // A repetition that is given back also gives back the captures it made (an empty one, which
   // is not repeated again, keeps them, as an empty iteration of a group loop does).
   const bool saving = !this->innerGroups_.empty();
   const size_t mark = saving ? state.saveGroups(this->innerGroups_) : 0;
-  const int e = this->inner->match(subject, state, p);
+  const int e = this->descend(this->inner, subject, state, p);
   if (e > p) {
     const int r = matchMax(subject, state, e, count + 1);
     if (r != -1 || state.aborted) {
@@ -217,7 +217,7 @@ int BasicNFALazyQuantifierNode<Ch>::matchAtom(Text subject, MatchState& state, i
       ++c;
       state.spend(1);
     } else {
-      int d = this->inner->match(subject, state, c);
+      int d = this->descend(this->inner, subject, state, c);
       if (d <= c) return -1;
       c = d;
     }
@@ -268,7 +268,6 @@ int BasicNFAPossessiveQuantifierNode<Ch>::match(Text subject, MatchState& state,
     state.spend(high - pos);
     return this->continueAt(subject, state, high);
   }
-  if (state.outOfStack()) return -1;
   return state.undoCapturesOnFailure(this->innerGroups_,
                                      [&] { return matchAtom(subject, state, pos); });
 }
@@ -293,7 +292,7 @@ int BasicNFAPossessiveQuantifierNode<Ch>::matchAtom(Text subject, MatchState& st
   int c = this->matchMinimum(subject, state, pos);
   if (c < 0) return -1;
   for (int count = this->min; count < this->max; ++count) {
-    int d = this->inner->match(subject, state, c);
+    int d = this->descend(this->inner, subject, state, c);
     if (d <= c) break;
     c = d;
   }

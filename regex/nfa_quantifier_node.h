@@ -58,9 +58,10 @@ class BasicNFAGreedyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
   using BasicNFAQuantifierNode<Ch>::BasicNFAQuantifierNode;
+  NodeKind kind() const override { return NodeKind::kGreedyQuantifier; }
   int match(Text subject, MatchState& state, int pos) const override;
   // Repeats inner from p, count repetitions made so far, giving back one at a time.
-  virtual int matchMax(Text subject, MatchState& state, int p, int count) const;
+  int matchMax(Text subject, MatchState& state, int p, int count) const;
 
  private:
   int matchAtom(Text subject, MatchState& state, int pos) const;
@@ -72,6 +73,7 @@ class BasicNFALazyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
   using BasicNFAQuantifierNode<Ch>::BasicNFAQuantifierNode;
+  NodeKind kind() const override { return NodeKind::kLazyQuantifier; }
   int match(Text subject, MatchState& state, int pos) const override;
 
  private:
@@ -85,6 +87,7 @@ class BasicNFAPossessiveQuantifierNode : public BasicNFAQuantifierNode<Ch> {
  public:
   using typename BasicNFANode<Ch>::Text;
   using BasicNFAQuantifierNode<Ch>::BasicNFAQuantifierNode;
+  NodeKind kind() const override { return NodeKind::kPossessiveQuantifier; }
   int match(Text subject, MatchState& state, int pos) const override;
 
  private:

@@ -1,7 +1,6 @@
 // The narrow variant's diagnostic dump of a node graph.
 #include <cstdio>
-#include <typeindex>
-#include <unordered_map>
+#include <string>
 
 #include "regex/nfa_group_node.h"
 #include "regex/nfa_node.h"
@@ -10,103 +9,183 @@
 namespace fcfw {
 namespace {
 
-const char* className(const NFANode& node) {
-  static const std::unordered_map<std::type_index, const char*> kNames = {
-      {typeid(NFAStartNode), "NFAStartNode"},
-      {typeid(NFAEndNode), "NFAEndNode"},
-      {typeid(NFASubStartNode), "NFASubStartNode"},
-      {typeid(NFAAcceptNode), "NFAAcceptNode"},
-      {typeid(NFACharNode), "NFACharNode"},
-      {typeid(NFACICharNode), "NFACICharNode"},
-      {typeid(NFAClassNode), "NFAClassNode"},
-      {typeid(NFACIClassNode), "NFACIClassNode"},
-      {typeid(NFAQuoteNode), "NFAQuoteNode"},
-      {typeid(NFACIQuoteNode), "NFACIQuoteNode"},
-      {typeid(NFAOrNode), "NFAOrNode"},
-      {typeid(NFAGreedyQuantifierNode), "NFAGreedyQuantifierNode"},
-      {typeid(NFALazyQuantifierNode), "NFALazyQuantifierNode"},
-      {typeid(NFAPossessiveQuantifierNode), "NFAPossessiveQuantifierNode"},
-      {typeid(NFALookAheadNode), "NFALookAheadNode"},
-      {typeid(NFALookBehindNode), "NFALookBehindNode"},
-      {typeid(NFAStartOfLineNode), "NFAStartOfLineNode"},
-      {typeid(NFAEndOfLineNode), "NFAEndOfLineNode"},
-      {typeid(NFAStartOfInputNode), "NFAStartOfInputNode"},
-      {typeid(NFAEndOfInputNode), "NFAEndOfInputNode"},
-      {typeid(NFAWordBoundaryNode), "NFAWordBoundaryNode"},
-      {typeid(NFAEndOfMatchNode), "NFAEndOfMatchNode"},
-      {typeid(NFAReferenceNode), "NFAReferenceNode"},
-      {typeid(NFAGroupHeadNode), "NFAGroupHeadNode"},
-      {typeid(NFAGroupTailNode), "NFAGroupTailNode"},
-      {typeid(NFAGroupLoopPrologueNode), "NFAGroupLoopPrologueNode"},
-      {typeid(NFAGroupLoopNode), "NFAGroupLoopNode"},
-  };
-  auto it = kNames.find(typeid(node));
-  return it == kNames.end() ? "NFANode" : it->second;
+const char* className(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::kStart:
+      return "NFAStartNode";
+    case NodeKind::kEnd:
+      return "NFAEndNode";
+    case NodeKind::kSubStart:
+      return "NFASubStartNode";
+    case NodeKind::kAccept:
+      return "NFAAcceptNode";
+    case NodeKind::kChar:
+      return "NFACharNode";
+    case NodeKind::kCIChar:
+      return "NFACICharNode";
+    case NodeKind::kClass:
+      return "NFAClassNode";
+    case NodeKind::kCIClass:
+      return "NFACIClassNode";
+    case NodeKind::kQuote:
+      return "NFAQuoteNode";
+    case NodeKind::kCIQuote:
+      return "NFACIQuoteNode";
+    case NodeKind::kOr:
+      return "NFAOrNode";
+    case NodeKind::kGreedyQuantifier:
+      return "NFAGreedyQuantifierNode";
+    case NodeKind::kLazyQuantifier:
+      return "NFALazyQuantifierNode";
+    case NodeKind::kPossessiveQuantifier:
+      return "NFAPossessiveQuantifierNode";
+    case NodeKind::kLookAhead:
+      return "NFALookAheadNode";
+    case NodeKind::kLookBehind:
+      return "NFALookBehindNode";
+    case NodeKind::kStartOfLine:
+      return "NFAStartOfLineNode";
+    case NodeKind::kEndOfLine:
+      return "NFAEndOfLineNode";
+    case NodeKind::kStartOfInput:
+      return "NFAStartOfInputNode";
+    case NodeKind::kEndOfInput:
+      return "NFAEndOfInputNode";
+    case NodeKind::kWordBoundary:
+      return "NFAWordBoundaryNode";
+    case NodeKind::kEndOfMatch:
+      return "NFAEndOfMatchNode";
+    case NodeKind::kReference:
+      return "NFAReferenceNode";
+    case NodeKind::kGroupHead:
+      return "NFAGroupHeadNode";
+    case NodeKind::kGroupTail:
+      return "NFAGroupTailNode";
+    case NodeKind::kGroupLoopPrologue:
+      return "NFAGroupLoopPrologueNode";
+    case NodeKind::kGroupLoop:
+      return "NFAGroupLoopNode";
+  }
+  return "NFANode";
 }
 
 const char* truth(bool value) { return value ? "true" : "false"; }
 
-// The group number of the nodes that print only that; false for other nodes.
-bool groupNumberOf(const NFANode& node, int& gi) {
-  if (auto* ref = dynamic_cast<const NFAReferenceNode*>(&node)) {
-    gi = ref->gi;
-  } else if (auto* head = dynamic_cast<const NFAGroupHeadNode*>(&node)) {
-    gi = head->gi;
-  } else if (auto* tail = dynamic_cast<const NFAGroupTailNode*>(&node)) {
-    gi = tail->gi;
-  } else if (auto* prologue = dynamic_cast<const NFAGroupLoopPrologueNode*>(&node)) {
-    gi = prologue->gi;
-  } else {
-    return false;
+const char* repeatName(RepeatKind kind) {
+  switch (kind) {
+    case RepeatKind::kGreedy:
+      return "greedy";
+    case RepeatKind::kReluctant:
+      return "reluctant";
+    case RepeatKind::kPossessive:
+      return "possessive";
   }
-  return true;
+  return "";
 }
 
-// Prints the node's own line(s); returns false when the node dumps nothing after them.
-bool dumpOwnLines(const NFANode& node, int level) {
-  const int w = 2 * level;
-  const char* name = className(node);
-  if (auto* n = dynamic_cast<const NFACharNode*>(&node)) {
-    std::printf("%*c%s(0x%02X)\n", w, ' ', name, static_cast<unsigned char>(n->ch));
-  } else if (auto* ci = dynamic_cast<const NFACICharNode*>(&node)) {
-    std::printf("%*c%s(0x%02X)\n", w, ' ', name, static_cast<unsigned char>(ci->ch));
-  } else if (auto* cls = dynamic_cast<const NFAClassNode*>(&node)) {
-    std::printf("%*c%s(%d vals, inv=%s)\n", w, ' ', name, cls->vals.size(), truth(cls->inv));
-  } else if (dynamic_cast<const NFACIClassNode*>(&node)) {
-    // prints nothing of its own
-  } else if (auto* q = dynamic_cast<const NFAQuoteNode*>(&node)) {
-    std::printf("%*c%s(%s)\n", w, ' ', name, q->str.c_str());
-  } else if (auto* ciq = dynamic_cast<const NFACIQuoteNode*>(&node)) {
-    std::printf("%*c%s(%s)\n", w, ' ', name, ciq->str.c_str());
-  } else if (auto* quant = dynamic_cast<const NFAQuantifierNode*>(&node)) {
-    std::printf("%*c%s(min=%d, max=%d)\n", w, ' ', name, quant->min, quant->max);
-    std::printf("%*cinner\n", w + 2, ' ');
-    quant->inner->dump(level + 2);
-  } else if (auto* alt = dynamic_cast<const NFAOrNode*>(&node)) {
-    std::printf("%*c%s\n", w, ' ', name);
-    std::printf("%*cone\n", w + 2, ' ');
-    alt->one->dump(level + 2);
-    std::printf("%*ctwo\n", w + 2, ' ');
-    alt->two->dump(level + 2);
-    return false;
-  } else if (auto* ahead = dynamic_cast<const NFALookAheadNode*>(&node)) {
-    std::printf("%*c%s(pos=%s)\n", w, ' ', name, truth(ahead->pos));
-    ahead->inner->dump(level + 1);
-  } else if (auto* behind = dynamic_cast<const NFALookBehindNode*>(&node)) {
-    std::printf("%*c%s(str=%s, pos=%s)\n", w, ' ', name, behind->str.c_str(), truth(behind->pos));
-  } else if (auto* wb = dynamic_cast<const NFAWordBoundaryNode*>(&node)) {
-    std::printf("%*c%s(pos=%s)\n", w, ' ', name, truth(wb->pos));
-  } else if (auto* eoi = dynamic_cast<const NFAEndOfInputNode*>(&node)) {
-    std::printf("%*c%s(term=%s)\n", w, ' ', name, truth(eoi->term));
-  } else if (auto* loop = dynamic_cast<const NFAGroupLoopNode*>(&node)) {
-    static const char* const kTypes[] = {"greedy", "reluctant", "possessive"};
-    const char* type = loop->type >= 0 && loop->type <= 2 ? kTypes[loop->type] : "";
-    std::printf("%*c%s(gi=%d, min=%d, max=%d, type=%s)\n", w, ' ', name, loop->gi, loop->min,
-                loop->max, type);
-  } else if (int gi = 0; groupNumberOf(node, gi)) {
-    std::printf("%*c%s(gi=%d)\n", w, ' ', name, gi);
-  } else {
-    std::printf("%*c%s\n", w, ' ', name);
+// Appends one line: 2 * level spaces (at least one), then what format gives.
+template <class... Args>
+void line(std::string& out, int level, const char* format, Args... args) {
+  out.append(static_cast<size_t>(level > 0 ? 2 * level : 1), ' ');
+  const int n = std::snprintf(nullptr, 0, format, args...);
+  if (n <= 0) return;
+  std::string text(static_cast<size_t>(n), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  out += text;
+  out += '\n';
+}
+
+template <class NodeT>
+const NodeT& as(const NFANode& node) {
+  return static_cast<const NodeT&>(node);
+}
+
+// Appends the node's own line(s); returns false when the dump does not go on with next.
+bool dumpOwnLines(const NFANode& node, int level, std::string& out) {
+  const char* name = className(node.kind());
+  switch (node.kind()) {
+    case NodeKind::kChar:
+      line(out, level, "%s(0x%02X)", name, codeOf(as<NFACharNode>(node).ch));
+      break;
+    case NodeKind::kCIChar:
+      line(out, level, "%s(0x%02X)", name, codeOf(as<NFACICharNode>(node).ch));
+      break;
+    case NodeKind::kClass: {
+      const auto& cls = as<NFAClassNode>(node);
+      line(out, level, "%s(%d vals, inv=%s)", name, cls.vals.size(), truth(cls.inv));
+      break;
+    }
+    case NodeKind::kCIClass:
+      break;  // prints nothing of its own
+    case NodeKind::kQuote:
+      line(out, level, "%s(%s)", name, as<NFAQuoteNode>(node).str.c_str());
+      break;
+    case NodeKind::kCIQuote:
+      line(out, level, "%s(%s)", name, as<NFACIQuoteNode>(node).str.c_str());
+      break;
+    case NodeKind::kGreedyQuantifier:
+    case NodeKind::kLazyQuantifier:
+    case NodeKind::kPossessiveQuantifier: {
+      const auto& quantifier = as<NFAQuantifierNode>(node);
+      line(out, level, "%s(min=%d, max=%d)", name, quantifier.min, quantifier.max);
+      line(out, level + 1, "%s", "inner");
+      out += quantifier.inner->dumpText(level + 2);
+      break;
+    }
+    case NodeKind::kOr: {
+      const auto& choice = as<NFAOrNode>(node);
+      line(out, level, "%s", name);
+      line(out, level + 1, "%s", "one");
+      out += choice.one->dumpText(level + 2);
+      line(out, level + 1, "%s", "two");
+      out += choice.two->dumpText(level + 2);
+      return false;
+    }
+    case NodeKind::kLookAhead: {
+      const auto& ahead = as<NFALookAheadNode>(node);
+      line(out, level, "%s(pos=%s)", name, truth(ahead.pos));
+      out += ahead.inner->dumpText(level + 1);
+      break;
+    }
+    case NodeKind::kLookBehind: {
+      const auto& behind = as<NFALookBehindNode>(node);
+      line(out, level, "%s(str=%s, pos=%s)", name, behind.str.c_str(), truth(behind.pos));
+      break;
+    }
+    case NodeKind::kWordBoundary:
+      line(out, level, "%s(pos=%s)", name, truth(as<NFAWordBoundaryNode>(node).pos));
+      break;
+    case NodeKind::kEndOfInput:
+      line(out, level, "%s(term=%s)", name, truth(as<NFAEndOfInputNode>(node).term));
+      break;
+    case NodeKind::kGroupLoop: {
+      const auto& loop = as<NFAGroupLoopNode>(node);
+      line(out, level, "%s(gi=%d, min=%d, max=%d, type=%s)", name, loop.gi, loop.min, loop.max,
+           repeatName(loop.type));
+      break;
+    }
+    case NodeKind::kReference:
+      line(out, level, "%s(gi=%d)", name, as<NFAReferenceNode>(node).gi);
+      break;
+    case NodeKind::kGroupHead:
+      line(out, level, "%s(gi=%d)", name, as<NFAGroupHeadNode>(node).gi);
+      break;
+    case NodeKind::kGroupTail:
+      line(out, level, "%s(gi=%d)", name, as<NFAGroupTailNode>(node).gi);
+      break;
+    case NodeKind::kGroupLoopPrologue:
+      line(out, level, "%s(gi=%d)", name, as<NFAGroupLoopPrologueNode>(node).gi);
+      break;
+    case NodeKind::kStart:
+    case NodeKind::kEnd:
+    case NodeKind::kSubStart:
+    case NodeKind::kAccept:
+    case NodeKind::kStartOfLine:
+    case NodeKind::kEndOfLine:
+    case NodeKind::kStartOfInput:
+    case NodeKind::kEndOfMatch:
+      line(out, level, "%s", name);
+      break;
   }
   return true;
 }
@@ -114,11 +193,15 @@ bool dumpOwnLines(const NFANode& node, int level) {
 }  // namespace
 
 // Follows next in a loop, so that a long chain of nodes does not recurse once per node.
-void NFADumpable<char>::dump(int level) const {
+std::string NFADumpable<char>::dumpText(int level) const {
+  std::string out;
   for (const NFANode* node = static_cast<const NFANode*>(this); node != nullptr;
        node = node->next) {
-    if (!dumpOwnLines(*node, level)) break;
+    if (!dumpOwnLines(*node, level, out)) break;
   }
+  return out;
 }
+
+void NFADumpable<char>::dump(int level) const { std::fputs(dumpText(level).c_str(), stdout); }
 
 }  // namespace fcfw

@@ -150,11 +150,17 @@ void BasicPattern<Ch>::clearCache() {
 
 template <class Ch>
 template <class C, std::enable_if_t<std::is_same_v<C, char>, int>>
-void BasicPattern<Ch>::dump() const {
-  std::printf("Pattern(%s):\n", pattern_.c_str());
-  head_->dump(1);
+std::string BasicPattern<Ch>::dumpText() const {
+  return "Pattern(" + std::string(pattern_.c_str()) + "):\n" + head_->dumpText(1);
 }
 
+template <class Ch>
+template <class C, std::enable_if_t<std::is_same_v<C, char>, int>>
+void BasicPattern<Ch>::dump() const {
+  std::fputs(dumpText().c_str(), stdout);
+}
+
+template std::string BasicPattern<char>::dumpText<char, 0>() const;
 template void BasicPattern<char>::dump<char, 0>() const;
 
 template class BasicPattern<char>;

@@ -77,7 +77,10 @@ class BasicPattern {
   // Destroys every cached pattern.
   static void clearCache();
 
-  // Prints the node graph to standard output (narrow variant only).
+  // The node graph as text, a header line and then a line per node (narrow variant only).
+  template <class C = Ch, std::enable_if_t<std::is_same_v<C, char>, int> = 0>
+  std::string dumpText() const;
+  // Prints dumpText to standard output.
   template <class C = Ch, std::enable_if_t<std::is_same_v<C, char>, int> = 0>
   void dump() const;
 

@@ -225,55 +225,148 @@ TEST(PatternCompiler, CompilesLongAlternationsAndSequences) {
   EXPECT_FALSE(pattern->matchesWhole("a5000"));
 }
 
-// What the pattern's diagnostic dump prints on standard output.
-std::string dumpOf(const Pattern& pattern) {
-  testing::internal::CaptureStdout();
-  pattern.dump();
-  std::fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+// The graph the compiler builds, as the diagnostic dump shows it: a header line, then a line per
+// node, indented by level; repetitions show their body under "inner", alternatives under "one"
+// and "two".
+TEST(PatternDump, ShowsTheGraphOfEachKindOfNode) {
+  const struct {
+    const char* pattern;
+    const char* dump;
+  } kCases[] = {
+      {"",
+       "Pattern():\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFAEndNode\n"},
+      {"(?:a|b)c?\\b[x]",
+       "Pattern((?:a|b)c?\\b[x]):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFAGroupHeadNode(gi=-1)\n"
+       "  NFAOrNode\n"
+       "    one\n"
+       "      NFASubStartNode\n"
+       "      NFACharNode(0x61)\n"
+       "      NFAAcceptNode\n"
+       "      NFAAcceptNode\n"
+       "      NFAGroupTailNode(gi=-1)\n"
+       "      NFAGreedyQuantifierNode(min=0, max=1)\n"
+       "        inner\n"
+       "          NFACharNode(0x63)\n"
+       "          NFAAcceptNode\n"
+       "      NFAWordBoundaryNode(pos=true)\n"
+       "      NFAClassNode(1 vals, inv=false)\n"
+       "      NFAEndNode\n"
+       "    two\n"
+       "      NFASubStartNode\n"
+       "      NFACharNode(0x62)\n"
+       "      NFAAcceptNode\n"
+       "      NFAAcceptNode\n"
+       "      NFAGroupTailNode(gi=-1)\n"
+       "      NFAGreedyQuantifierNode(min=0, max=1)\n"
+       "        inner\n"
+       "          NFACharNode(0x63)\n"
+       "          NFAAcceptNode\n"
+       "      NFAWordBoundaryNode(pos=true)\n"
+       "      NFAClassNode(1 vals, inv=false)\n"
+       "      NFAEndNode\n"},
+      {"(ab)+?x",
+       "Pattern((ab)+?x):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFAGroupLoopPrologueNode(gi=1)\n"
+       "  NFAGroupLoopNode(gi=1, min=1, max=2147483647, type=reluctant)\n"
+       "  NFACharNode(0x78)\n"
+       "  NFAEndNode\n"},
+      {"(?>a*+)\\1",
+       "Pattern((?>a*+)\\1):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFAPossessiveQuantifierNode(min=1, max=1)\n"
+       "    inner\n"
+       "      NFASubStartNode\n"
+       "      NFAPossessiveQuantifierNode(min=0, max=2147483647)\n"
+       "        inner\n"
+       "          NFACharNode(0x61)\n"
+       "          NFAAcceptNode\n"
+       "      NFAAcceptNode\n"
+       "  NFAReferenceNode(gi=1)\n"
+       "  NFAEndNode\n"},
+      {"(?=\\d)(?<!q\\))$",
+       "Pattern((?=\\d)(?<!q\\))$):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFALookAheadNode(pos=true)\n"
+       "    NFASubStartNode\n"
+       "    NFAClassNode(10 vals, inv=false)\n"
+       "    NFAAcceptNode\n"
+       "  NFALookBehindNode(str=q), pos=false)\n"
+       "  NFAEndOfInputNode(term=false)\n"
+       "  NFAEndNode\n"},
+      {"\\Qa.b\\E^\\A\\Z\\z\\G",
+       "Pattern(\\Qa.b\\E^\\A\\Z\\z\\G):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFAQuoteNode(a.b)\n"
+       "  NFAStartOfInputNode\n"
+       "  NFAStartOfInputNode\n"
+       "  NFAEndOfInputNode(term=true)\n"
+       "  NFAEndOfInputNode(term=false)\n"
+       "  NFAEndOfMatchNode\n"
+       "  NFAEndNode\n"},
+      {"(?i)k[a-c]\\Qxy\\E",
+       "Pattern((?i)k[a-c]\\Qxy\\E):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFALookBehindNode(str=, pos=true)\n"
+       "  NFACICharNode(0x6B)\n"
+       "  NFACIQuoteNode(xy)\n"
+       "  NFAEndNode\n"},
+      {"(?m)^.$",
+       "Pattern((?m)^.$):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFALookBehindNode(str=, pos=true)\n"
+       "  NFAStartOfLineNode\n"
+       "  NFAClassNode(2 vals, inv=true)\n"
+       "  NFAEndOfLineNode\n"
+       "  NFAEndNode\n"},
+      {"(a){2,3}+",
+       "Pattern((a){2,3}+):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFAGroupLoopPrologueNode(gi=1)\n"
+       "  NFAGroupLoopNode(gi=1, min=2, max=3, type=possessive)\n"
+       "  NFAEndNode\n"},
+      {"x*?y{1,}+",
+       "Pattern(x*?y{1,}+):\n"
+       "  NFAStartNode\n"
+       "  NFASubStartNode\n"
+       "  NFALazyQuantifierNode(min=0, max=2147483647)\n"
+       "    inner\n"
+       "      NFACharNode(0x78)\n"
+       "      NFAAcceptNode\n"
+       "  NFAPossessiveQuantifierNode(min=1, max=2147483647)\n"
+       "    inner\n"
+       "      NFACharNode(0x79)\n"
+       "      NFAAcceptNode\n"
+       "  NFAEndNode\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    auto pattern = Pattern::compile(c.pattern, 0);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(pattern->dumpText(), c.dump);
+  }
 }
 
-TEST(PatternDump, TheEmptyPatternIsStartSubStartAndEnd) {
-  auto pattern = Pattern::compile("", 0);
-  ASSERT_NE(pattern, nullptr);
-  EXPECT_EQ(dumpOf(*pattern), "Pattern():\n  NFAStartNode\n  NFASubStartNode\n  NFAEndNode\n");
-}
-
-TEST(PatternDump, PrintsTheGraphIndentedByLevel) {
+TEST(PatternDump, PrintsItsTextOnStandardOutput) {
   auto pattern = Pattern::compile("(?:a|b)c?\\b[x]", 0);
   ASSERT_NE(pattern, nullptr);
-  EXPECT_EQ(dumpOf(*pattern),
-            "Pattern((?:a|b)c?\\b[x]):\n"
-            "  NFAStartNode\n"
-            "  NFASubStartNode\n"
-            "  NFAGroupHeadNode(gi=-1)\n"
-            "  NFAOrNode\n"
-            "    one\n"
-            "      NFASubStartNode\n"
-            "      NFACharNode(0x61)\n"
-            "      NFAAcceptNode\n"
-            "      NFAAcceptNode\n"
-            "      NFAGroupTailNode(gi=-1)\n"
-            "      NFAGreedyQuantifierNode(min=0, max=1)\n"
-            "        inner\n"
-            "          NFACharNode(0x63)\n"
-            "          NFAAcceptNode\n"
-            "      NFAWordBoundaryNode(pos=true)\n"
-            "      NFAClassNode(1 vals, inv=false)\n"
-            "      NFAEndNode\n"
-            "    two\n"
-            "      NFASubStartNode\n"
-            "      NFACharNode(0x62)\n"
-            "      NFAAcceptNode\n"
-            "      NFAAcceptNode\n"
-            "      NFAGroupTailNode(gi=-1)\n"
-            "      NFAGreedyQuantifierNode(min=0, max=1)\n"
-            "        inner\n"
-            "          NFACharNode(0x63)\n"
-            "          NFAAcceptNode\n"
-            "      NFAWordBoundaryNode(pos=true)\n"
-            "      NFAClassNode(1 vals, inv=false)\n"
-            "      NFAEndNode\n");
+  testing::internal::CaptureStdout();
+  pattern->dump();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), pattern->dumpText());
 }
 
 }  // namespace
