@@ -105,8 +105,9 @@ std::vector<typename BasicMatcher<Ch>::Text> BasicMatcher<Ch>::groupTexts(bool i
 
 template <class Ch>
 void BasicMatcher<Ch>::setSubject(const Text& subject) {
-  storage_.setSubject(subject);
-  state_.attachGroups(storage_.groups(), -nonCapturingCount_, groupCount_);
+  if (storage_.setSubject(subject)) {
+    state_.attachGroups(storage_.groups(), -nonCapturingCount_, groupCount_);
+  }
   state_.bounds.length = length();
   state_.memo.invalidate();
   reset();

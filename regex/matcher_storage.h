@@ -23,26 +23,26 @@ class MatcherStorage {
   void init(size_t groupInts, std::basic_string_view<Ch> subject) {
     groupInts_ = groupInts;
     place(subject.size());
-    std::memset(ints(), 0, groupInts_ * sizeof(int));
+    std::memset(base_, 0, groupInts_ * sizeof(int));
     copySubject(subject);
   }
 
-  // Replaces the subject, keeping the group ints as they are. The ints may move: groups()
-  // must be asked again afterwards.
-  void setSubject(std::basic_string_view<Ch> subject) {
-    if (bytesFor(subject.size()) > capacity_) {
-      MatcherStorage larger;
-      larger.groupInts_ = groupInts_;
-      larger.place(subject.size());
-      std::memcpy(larger.ints(), ints(), groupInts_ * sizeof(int));
-      heap_ = std::move(larger.heap_);
-      capacity_ = larger.capacity_;
+  // Replaces the subject, keeping the group ints' values. Returns true when they moved to a
+  // larger block, so that groups() must be asked again.
+  bool setSubject(std::basic_string_view<Ch> subject) {
+    const bool grows = bytesFor(subject.size()) > capacity_;
+    if (grows) {
+      std::unique_ptr<Block[]> old = std::move(heap_);
+      const unsigned char* oldBase = base_;
+      place(subject.size());
+      std::memcpy(base_, oldBase, groupInts_ * sizeof(int));
     }
     copySubject(subject);
+    return grows;
   }
 
-  int* groups() { return ints(); }
-  std::basic_string_view<Ch> subject() const { return {chars(), length_}; }
+  int* groups() { return reinterpret_cast<int*>(base_); }
+  std::basic_string_view<Ch> subject() const { return {chars_, length_}; }
 
  private:
   static_assert(alignof(Ch) <= alignof(int), "the subject follows the ints without padding");
@@ -50,30 +50,24 @@ class MatcherStorage {
   size_t bytesFor(size_t length) const {
     return groupInts_ * sizeof(int) + (length + 1) * sizeof(Ch);
   }
-  // Chooses the inline room or a heap block large enough for length characters.
+  // Chooses the inline room or a new heap block large enough for length characters.
   void place(size_t length) {
     const size_t bytes = bytesFor(length);
     if (bytes <= kInlineBytes) {
       heap_.reset();
+      base_ = inline_.bytes;
       capacity_ = kInlineBytes;
     } else {
       heap_.reset(new Block[(bytes + sizeof(Block) - 1) / sizeof(Block)]);
+      base_ = reinterpret_cast<unsigned char*>(heap_.get());
       capacity_ = bytes;
     }
+    chars_ = reinterpret_cast<Ch*>(base_ + groupInts_ * sizeof(int));
   }
   void copySubject(std::basic_string_view<Ch> subject) {
     length_ = subject.size();
-    if (length_ != 0) std::memcpy(chars(), subject.data(), length_ * sizeof(Ch));
+    if (length_ != 0) std::memcpy(chars_, subject.data(), length_ * sizeof(Ch));
   }
-  unsigned char* base() {
-    return heap_ ? reinterpret_cast<unsigned char*>(heap_.get()) : inline_.bytes;
-  }
-  const unsigned char* base() const {
-    return heap_ ? reinterpret_cast<const unsigned char*>(heap_.get()) : inline_.bytes;
-  }
-  int* ints() { return reinterpret_cast<int*>(base()); }
-  Ch* chars() { return reinterpret_cast<Ch*>(base() + groupInts_ * sizeof(int)); }
-  const Ch* chars() const { return reinterpret_cast<const Ch*>(base() + groupInts_ * sizeof(int)); }
 
   // Raw bytes aligned for both ints and characters, left uninitialised: init and setSubject
   // write everything that is read.
@@ -85,6 +79,8 @@ class MatcherStorage {
   };
   InlineRoom inline_;
   std::unique_ptr<Block[]> heap_;
+  unsigned char* base_ = inline_.bytes;  // inline_ or the heap block
+  Ch* chars_ = nullptr;                  // the subject, after the ints
   size_t capacity_ = kInlineBytes;
   size_t groupInts_ = 0;
   size_t length_ = 0;

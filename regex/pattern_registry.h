@@ -48,8 +48,21 @@ class PatternRegistry {
     keptForClassOperations_.clear();
     keptCount_ = 0;
   }
+  // Texts in the order of their character codes, compared one character at a time: the C
+  // library's vectorised wide comparison reads past the end of short texts, which valgrind
+  // reports in every run that compares versions.
+  struct CodeOrder {
+    bool operator()(const Text& a, const Text& b) const {
+      const size_t n = a.size() < b.size() ? a.size() : b.size();
+      for (size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return a[i] < b[i];
+      }
+      return a.size() < b.size();
+    }
+  };
   // By flags, then by text: a lookup compares the caller's text without copying it.
-  std::map<unsigned, std::map<Text, std::unique_ptr<BasicPattern<Ch>>>> keptForClassOperations_;
+  std::map<unsigned, std::map<Text, std::unique_ptr<BasicPattern<Ch>>, CodeOrder>>
+      keptForClassOperations_;
   size_t keptCount_ = 0;
 };
 
