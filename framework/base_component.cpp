@@ -54,7 +54,7 @@ std::wstring CBaseCmp::NormalizeVersion(const std::wstring& version) { return ve
 
 void CBaseCmp::CollectDevices() {}
 
-int CBaseCmp::Prepare() { return 0; }
+int CBaseCmp::Prepare() { return kToolsReady; }
 
 int CBaseCmp::Flash() { return 0; }
 
@@ -72,25 +72,12 @@ int CBaseCmp::FindReference(const std::wstring& id) {
   return -1;
 }
 
-int CBaseCmp::EvaluateActions() const { return SummariseActions(discovery_data_.devices); }
+ActionSummary CBaseCmp::EvaluateActions() const {
+  return SummariseActions(discovery_data_.devices);
+}
 
 int CBaseCmp::CompareVersions(const std::wstring& a, const std::wstring& b) const {
   return fcfw::CompareVersions(a, b);
-}
-
-int SummariseActions(const std::vector<DeviceEntry>& devices) {
-  int flags = 0;
-  for (const DeviceEntry& device : devices) {
-    for (const FirmwareItem& item : device.firmware_items) {
-      if (item.action == kActionDowngrade) flags |= kSomeDowngrade;
-      if (item.action == kActionRewrite) flags |= kOnlyRewrite;
-      if (item.action == kActionUpgrade) flags |= kSomeUpgrade;
-    }
-  }
-  if (flags & kSomeUpgrade) return kSomeUpgrade;
-  if (flags & kSomeDowngrade) return kSomeDowngrade;
-  if (flags & kOnlyRewrite) return kOnlyRewrite;
-  return kNoAction;
 }
 
 }  // namespace fcfw

@@ -5,6 +5,7 @@
 #include "framework/discovery_data.h"
 #include "framework/log.h"
 #include "framework/paths.h"
+#include "framework/versions.h"
 #include "hba/adapter_record.h"
 #include "hba/hba_paths.h"
 
@@ -27,21 +28,12 @@ enum ParseResult : int {
   kUsageShown = 2,           // /h: end without running
 };
 
-// Exit codes of the run flow (vendor flash tools may add their own).
-inline constexpr int kExitUpdated = 1;
-inline constexpr int kExitNothingDone = 3;
-inline constexpr int kExitFailure = 7;
-
 // What LaunchFlashTool returns when it refused to run the tool.
 inline constexpr int kToolRefused = -1;
 
-// Action summaries of EvaluateActions.
-enum ActionSummary : int {
-  kNoAction = 0,
-  kSomeUpgrade = 1,
-  kOnlyRewrite = 2,
-  kSomeDowngrade = 4,
-};
+// What Prepare returns: the vendor tools are ready, or they are not and the run stops.
+inline constexpr int kToolsReady = 0;
+inline constexpr int kToolsNotReady = 1;
 
 // Base of every vendor component: owns everything one run needs and defines the hooks through
 // which a vendor plugs its discovery, preparation and flashing into the run flow.
@@ -62,7 +54,7 @@ class CBaseCmp {
   virtual std::wstring NormalizeVersion(const std::wstring& version);
   // Turns adapter records into device entries; the base does nothing.
   virtual void CollectDevices();
-  // Gets the vendor tools ready; 0 when ready. The base returns 0.
+  // Gets the vendor tools ready; kToolsReady (0) when ready. The base returns kToolsReady.
   virtual int Prepare();
   // Flashes the adapters; returns the exit status of the run. The base returns 0.
   virtual int Flash();
@@ -80,8 +72,8 @@ class CBaseCmp {
   // status of the run. Holds a lock on the log file meanwhile, so runs never overlap.
   int Run();
 
-  // Summary of every firmware item's action over the device list.
-  int EvaluateActions() const;
+  // Summary of every firmware item's action over the device list (SummariseActions).
+  ActionSummary EvaluateActions() const;
   // -1, 0 or 1 as version a is lower than, equal to or higher than version b.
   int CompareVersions(const std::wstring& a, const std::wstring& b) const;
   std::size_t DeviceCount() const { return discovery_data_.devices.size(); }
@@ -90,11 +82,13 @@ class CBaseCmp {
   const hba::AdapterRecordList& AdapterRecords() const { return adapter_records_; }
 
   CLog& Log() { return log_; }
+  // The silent switch (/s): kept by the log, which is what it silences.
+  bool Silent() const { return log_.Silent(); }
+  bool DiscoveryMode() const { return discovery_mode_; }
+  bool Force() const { return force_; }
+  const std::string& DiscoveryPath() const { return discovery_path_; }
+  const DiscoveryData& Discovery() const { return discovery_data_; }
 
- private:
-  int RunFlow();
-
- public:
  protected:
   // Runs a vendor's flash tool, tool_path: logs "Executing flash engine: " and command, runs
   // make_runnable, then command with its output appended to the log, shielded from
@@ -105,27 +99,17 @@ class CBaseCmp {
   int LaunchFlashTool(const std::string& command, const char* make_runnable,
                       const std::string& tool_path);
 
- public:
-  bool Silent() const { return silent_; }
-  bool DiscoveryMode() const { return discovery_mode_; }
-  bool Force() const { return force_; }
-  const std::string& DiscoveryPath() const { return discovery_path_; }
-  const ReferenceCatalogue& Catalogue() const { return catalogue_; }
-  const DiscoveryData& Discovery() const { return discovery_data_; }
-
- protected:
   CLog log_;
-  bool silent_ = false;
   bool discovery_mode_ = false;
   bool force_ = false;
   ReferenceCatalogue catalogue_;
   hba::AdapterRecordList adapter_records_;
   DiscoveryData discovery_data_;
   std::string discovery_path_;
-};
 
-// Maps the actions of every firmware item of devices to one ActionSummary.
-int SummariseActions(const std::vector<DeviceEntry>& devices);
+ private:
+  int RunFlow();
+};
 
 // The process around one component: parses the command line, reports an unusable one, runs
 // the flow, and returns the process exit status.

@@ -3,6 +3,7 @@
 
 #include "framework/base_component.h"
 #include "framework/console.h"
+#include "framework/exit_codes.h"
 #include "framework/messages.h"
 #include "framework/run_lock.h"
 
@@ -22,7 +23,6 @@ int CBaseCmp::ParseOptions(int argc, const char* const* argv) {
   for (int index = 0; index < argc; ++index) {
     const char* argument = argv[index];
     if (IsAnyOf(argument, {"/s", "-s"})) {
-      silent_ = true;
       log_.SetSilent(true);
     } else if (IsAnyOf(argument, {"/f", "-f", "/e", "-e", "/g", "-g"})) {
       force_ = true;

@@ -1,5 +1,6 @@
 #include "framework/text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -7,16 +8,42 @@
 
 namespace fcfw {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
+namespace {
+
+template <typename Char>
+std::vector<std::basic_string<Char>> SplitText(const std::basic_string<Char>& text, Char separator,
+                                               const SplitRule& rule) {
+  using Traits = std::char_traits<Char>;
+  const std::size_t max_length = std::max<std::size_t>(rule.max_length, 1);
+  std::vector<std::basic_string<Char>> pieces;
   std::size_t start = 0;
-  for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-    lines.push_back(text.substr(start, end - start));
+  while (start < text.size()) {
+    const std::size_t window = std::min(text.size() - start, max_length);
+    const Char* found = Traits::find(text.data() + start, window, separator);
+    if (found == nullptr) {
+      pieces.push_back(text.substr(start, window));
+      start += window;
+      continue;
+    }
+    const std::size_t end = static_cast<std::size_t>(found - text.data());
+    pieces.push_back(text.substr(start, end - start + (rule.keep_separator ? 1 : 0)));
     start = end + 1;
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
+  return pieces;
 }
+
+}  // namespace
+
+std::vector<std::string> SplitAt(const std::string& text, char separator, const SplitRule& rule) {
+  return SplitText(text, separator, rule);
+}
+
+std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator,
+                                  const SplitRule& rule) {
+  return SplitText(text, separator, rule);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) { return SplitAt(text, '\n'); }
 
 std::wstring Widen(const char* text) {
   std::wstring result;

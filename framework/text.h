@@ -1,10 +1,32 @@
 #pragma once
+// Text helpers of the program: splitting texts into lines and fields, and the conversions
+// between tool output, wide text and the bytes written out. A library of their own (fcfw_text),
+// depending on nothing but the C and C++ libraries, so that every layer can use them.
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace fcfw {
 
-// The lines of text split at each line feed: an empty line between two line feeds counts,
+// How SplitAt cuts a text; the defaults cut at every separator and drop it.
+struct SplitRule {
+  // A piece is read from at most this many characters (at least 1), its separator among them,
+  // as fgets reads a line into a buffer one larger: where no separator comes within them, the
+  // piece ends there and the next one starts with the character that follows.
+  std::size_t max_length = std::string::npos;
+  // Whether a piece keeps the separator that ends it.
+  bool keep_separator = false;
+};
+
+// The pieces of text in order, each ending at a separator (or where rule cuts it): an empty
+// piece between two separators in a row counts, text after the last separator is a piece when
+// not empty, and an empty text gives no piece. Every character, a NUL too, is kept.
+std::vector<std::string> SplitAt(const std::string& text, char separator,
+                                 const SplitRule& rule = SplitRule());
+std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator,
+                                  const SplitRule& rule = SplitRule());
+
+// The lines of text, SplitAt each line feed: an empty line between two line feeds counts,
 // text after the last line feed is a line when not empty.
 std::vector<std::string> SplitLines(const std::string& text);
 

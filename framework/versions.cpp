@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "framework/discovery_data.h"
+#include "framework/text.h"
 #include "regex/pattern.h"
 
 namespace fcfw {
@@ -57,15 +57,7 @@ int CompareParts(const std::wstring& a, const std::wstring& b) {
 }  // namespace
 
 std::vector<std::wstring> SplitVersion(const std::wstring& text, wchar_t separator) {
-  std::vector<std::wstring> parts;
-  std::size_t start = 0;
-  for (std::size_t at = text.find(separator); at != std::wstring::npos;
-       at = text.find(separator, start)) {
-    parts.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-  if (start < text.size()) parts.push_back(text.substr(start));
-  return parts;
+  return SplitAt(text, separator);
 }
 
 int CompareVersions(const std::wstring& a, const std::wstring& b) {
@@ -83,6 +75,21 @@ std::wstring ActionFor(int comparison) {
   if (comparison > 0) return kActionUpgrade;
   if (comparison < 0) return kActionDowngrade;
   return kActionRewrite;
+}
+
+ActionSummary SummariseActions(const std::vector<DeviceEntry>& devices) {
+  int flags = 0;
+  for (const DeviceEntry& device : devices) {
+    for (const FirmwareItem& item : device.firmware_items) {
+      if (item.action == kActionDowngrade) flags |= kSomeDowngrade;
+      if (item.action == kActionRewrite) flags |= kOnlyRewrite;
+      if (item.action == kActionUpgrade) flags |= kSomeUpgrade;
+    }
+  }
+  if (flags & kSomeUpgrade) return kSomeUpgrade;
+  if (flags & kSomeDowngrade) return kSomeDowngrade;
+  if (flags & kOnlyRewrite) return kOnlyRewrite;
+  return kNoAction;
 }
 
 }  // namespace fcfw

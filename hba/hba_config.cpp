@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "framework/text.h"
+
 namespace fcfw::hba {
 namespace {
 
@@ -13,17 +15,8 @@ bool IsPathCharacter(char ch) {
 // The pieces the file is read in: each at most kConfigLineBuffer - 1 bytes and ending at its
 // first line feed, which it keeps. A NUL byte ends what the line holds, as for any C string.
 std::vector<std::string> ReadPieces(const std::string& text) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t length = std::min(text.size() - start, kConfigLineBuffer - 1);
-    const std::size_t feed = text.find('\n', start);
-    if (feed != std::string::npos && feed - start < length) length = feed - start + 1;
-    std::string piece = text.substr(start, length);
-    piece.resize(std::strlen(piece.c_str()));
-    pieces.push_back(piece);
-    start += length;
-  }
+  std::vector<std::string> pieces = SplitAt(text, '\n', {kConfigLineBuffer - 1, true});
+  for (std::string& piece : pieces) piece.resize(std::strlen(piece.c_str()));
   return pieces;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "components/brocade/brocade_tool.h"
+#include "framework/exit_codes.h"
 #include "framework/text.h"
 #include "framework/versions.h"
 #include "regex/pattern.h"

@@ -19,7 +19,7 @@ class CComponent : public fcfw::CBaseCmp {
   // Gives every adapter known to the catalogue one "Boot BIOS ROM" item.
   void CollectDevices() override;
   // Runs the boot-code tool (the silent and force switches change nothing), its output appended
-  // to the log; 1 when the tool ends with 0, else 7.
+  // to the log; kExitUpdated when the tool ends with 0, else kExitFailure.
   int Flash() override;
 };
 

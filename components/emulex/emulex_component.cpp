@@ -4,6 +4,7 @@
 #include "components/emulex/flash_result.h"
 #include "components/emulex/port_devices.h"
 #include "components/emulex/query_report.h"
+#include "framework/exit_codes.h"
 #include "framework/messages.h"
 #include "framework/text.h"
 #include "framework/tool_file.h"
@@ -24,7 +25,7 @@ fcfw::ToolFile ExamineScript() {
 }  // namespace
 
 bool CComponent::Discover() {
-  if (Prepare() != 0) return false;
+  if (Prepare() != fcfw::kToolsReady) return false;
   // A script that is not a regular file is treated as missing: its query finds nothing.
   const std::string report = ExamineScript() == fcfw::ToolFile::kNotRegular
                                  ? std::string()
@@ -47,7 +48,7 @@ int CComponent::Prepare() {
   // Two archives would both be unpacked over each other, or neither: refuse to guess.
   if (fcfw::PathsMatching(kit::kArchivePattern).size() > 1) {
     log_ << kit::kMoreThanOneKit;
-    return 1;
+    return fcfw::kToolsNotReady;
   }
   log_ << kit::kPreparing;
   fcfw::RunCommand(kit::kUnpackCommand);
@@ -55,10 +56,10 @@ int CComponent::Prepare() {
   // A stale kit folder beside the new one would let the wildcard run the old script.
   if (fcfw::PathsMatching(kit::kScriptPattern).size() > 1) {
     log_ << kit::kMoreThanOneKit;
-    return 1;
+    return fcfw::kToolsNotReady;
   }
   if (ExamineScript() != fcfw::ToolFile::kNotRegular) fcfw::RunShell(kit::kMakeExecutableCommand);
-  return 0;
+  return fcfw::kToolsReady;
 }
 
 std::string CComponent::FlashCommand() const {

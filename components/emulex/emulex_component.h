@@ -17,13 +17,14 @@ class CComponent : public fcfw::CBaseCmp {
   bool Discover() override;
   // The text cut at its first space.
   std::wstring NormalizeVersion(const std::wstring& version) override;
-  // Unpacks the kit and makes its script executable (only a regular file); 0, or 1 after
-  // "ERROR! : More than one flash kit found." when two archives, or two unpacked kits' scripts,
-  // are there.
+  // Unpacks the kit and makes its script executable (only a regular file); kToolsReady, or
+  // kToolsNotReady after "ERROR! : More than one flash kit found." when two archives, or two
+  // unpacked kits' scripts, are there.
   int Prepare() override;
   // Runs the kit's flash script with its output appended to the log, shielded from
-  // interruption; returns the tool's exit code mapped to the component's exit status, or 7
-  // after "ERROR! : The flash tool is not a regular file." when the script is a symbolic link.
+  // interruption; returns the tool's exit code mapped to the component's exit status, or
+  // kExitFailure after "ERROR! : The flash tool is not a regular file." when the script is a
+  // symbolic link.
   int Flash() override;
 
   // The shell command that Flash runs.

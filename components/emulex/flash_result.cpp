@@ -1,11 +1,9 @@
 #include "components/emulex/flash_result.h"
 
+#include "framework/exit_codes.h"
+
 namespace EmulexComp {
 namespace {
-
-constexpr int kUpdated = 1;
-constexpr int kNothingDone = 3;
-constexpr int kFailure = 7;
 
 constexpr const char* kCnaAdvice =
     "For ZQ771VR or WX9200J CNAs, please use the \"Firmware image for offline update\" "
@@ -24,13 +22,15 @@ constexpr const char* kSkippedCnaMessages[] = {
 }  // namespace
 
 FlashResult MapFlashToolCode(int code) {
-  if (code == 0) return {kUpdated, {"All updates were successful.  Reboot needed.\n"}};
+  if (code == 0) return {fcfw::kExitUpdated, {"All updates were successful.  Reboot needed.\n"}};
   if (code == 1) {
-    return {kNothingDone,
+    return {fcfw::kExitNothingDone,
             {"No operation performed.  No updates needed or discovery command executed.\n"}};
   }
-  if (code >= 2 && code <= 6) return {kFailure, {"All updates failed.\n"}};
-  if (code >= 11 && code <= 16) return {kFailure, {kSkippedCnaMessages[code - 11], kCnaAdvice}};
+  if (code >= 2 && code <= 6) return {fcfw::kExitFailure, {"All updates failed.\n"}};
+  if (code >= 11 && code <= 16) {
+    return {fcfw::kExitFailure, {kSkippedCnaMessages[code - 11], kCnaAdvice}};
+  }
   return {code, {}};
 }
 

@@ -1,6 +1,6 @@
 #include "components/qlogic/flash_result.h"
 
-#include "framework/base_component.h"
+#include "framework/exit_codes.h"
 
 namespace QLogicComp {
 

@@ -2,8 +2,8 @@
 
 namespace QLogicComp {
 
-// The component's result for an exit code of the QLogic update tool (0 to 255): 0 gives 1
-// (updated), 1 gives 3 (nothing done), 2 to 10, 14, 16 and 17 give 7 (failure), every other
+// The component's result for an exit code of the QLogic update tool (0 to 255): 0 gives
+// kExitUpdated, 1 gives kExitNothingDone, 2 to 10, 14, 16 and 17 give kExitFailure, every other
 // code is passed through.
 int MapFlashToolCode(int code);
 

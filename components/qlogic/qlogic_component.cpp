@@ -3,6 +3,7 @@
 #include "components/qlogic/flash_result.h"
 #include "components/qlogic/qlogic_tool.h"
 #include "components/qlogic/query_report.h"
+#include "framework/exit_codes.h"
 #include "framework/text.h"
 #include "framework/tool_file.h"
 #include "framework/versions.h"
@@ -45,7 +46,7 @@ void CComponent::CollectDevices() {
 }
 
 std::string CComponent::FlashCommand() const {
-  return std::string(tool::kFlashCommand) + (silent_ ? tool::kSilentSwitch : "") +
+  return std::string(tool::kFlashCommand) + (Silent() ? tool::kSilentSwitch : "") +
          (force_ ? tool::kForceSwitch : "");
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
@@ -38,7 +39,7 @@ class BrocadeTest : public ::testing::Test {
 
 TEST_F(BrocadeTest, DiscoveryDocumentOfTheServer) {
   const SimRun run = Run({"/d", "discovery.xml"});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   EXPECT_EQ(run.out, kExpectedHbaRunHead + "Generating self-discovery XML...done.\n");
   // Option ROM versions "BIOS 3.2.0.0 (build 1012)" and "12.1.0.0" are read as 3.2.0.0 and
   // 12.1.0.0; "3.2.6" has no fourth number and is compared as it is.
@@ -53,7 +54,7 @@ TEST_F(BrocadeTest, UpdateRunMakesTheToolRunnableAndIgnoresSilentAndForce) {
   ASSERT_EQ(stat((machine_.PackagePath() + "/bcu_bootupdate").c_str(), &before), 0);
   EXPECT_EQ(before.st_mode & 0777, 0644u);
   const SimRun run = Run({});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, kExitUpdated);
   EXPECT_EQ(run.log, kExpectedHbaRunHead + kLaunch + kToolOutput +
                          "Flash Engine exit code: 0\nFlash complete [1]\n");
   struct stat after;
@@ -61,7 +62,7 @@ TEST_F(BrocadeTest, UpdateRunMakesTheToolRunnableAndIgnoresSilentAndForce) {
   EXPECT_EQ(after.st_mode & 0777, 0755u);  // never world-writable
   for (const char* option : {"/s", "/f", "-s"}) {
     const SimRun again = Run({option, "/f"});
-    EXPECT_EQ(again.status, 1) << option;
+    EXPECT_EQ(again.status, kExitUpdated) << option;
     EXPECT_NE(again.log.find(kLaunch), std::string::npos) << option;
   }
   EXPECT_EQ(machine_.MachineFile("brocade/flash-calls"),
@@ -74,7 +75,8 @@ TEST_F(BrocadeTest, AnyNonZeroToolCodeIsAFailure) {
     int code;
     int status;
   };
-  for (const Row& row : {Row{0, 1}, Row{1, 7}, Row{2, 7}, Row{15, 7}, Row{255, 7}}) {
+  for (const Row& row : {Row{0, kExitUpdated}, Row{1, kExitFailure}, Row{2, kExitFailure},
+                         Row{15, kExitFailure}, Row{255, kExitFailure}}) {
     machine_.WriteMachineFile("brocade/flash-exit-code", std::to_string(row.code) + "\n");
     const SimRun run = Run({"/s"});
     EXPECT_EQ(run.status, row.status) << row.code;
@@ -94,7 +96,7 @@ TEST_F(BrocadeTest, NothingToUpgradeIsANotice) {
   }
   machine_.WritePackageFile("reference.xml", catalogue);
   const SimRun run = Run({});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   EXPECT_EQ(run.log, kExpectedHbaRunHead + kExpectedNoOperation);
   EXPECT_EQ(machine_.MachineFile("brocade/flash-calls"), "");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 
@@ -21,10 +22,6 @@ const std::string kUsage =
     "    /d [path] = Perform self-discovery and output to [path]\n";
 const std::string kParseError = "ERROR! : Failed to parse command line\n";
 const std::string kUnwritable = "ERROR : Unable to write to log file\n";
-const std::string& kSeparator = kExpectedRunSeparator;
-// What a run with the sample package and a machine without adapters logs up to discovery.
-const std::string& kRunHead = kExpectedEmulexRunHead;
-const std::string& kEmptyDocument = kExpectedEmptyDocument;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -38,15 +35,15 @@ TEST_F(CliTest, UsageAndParseErrors) {
     int status;
     std::string out;
   } const cases[] = {
-      {{"/h"}, 3, kUsage},
-      {{"-h"}, 3, kUsage},
-      {{"/s", "/h"}, 3, kUsage},  // usage ignores silent
-      {{"/h", "/d"}, 3, kUsage},  // nothing after /h is examined
-      {{"/d", "/h"}, 3, kUsage},  // /h is the path, then examined itself
-      {{"/d"}, 7, kUsage + kParseError},
-      {{"-d"}, 7, kUsage + kParseError},
-      {{"/s", "/d"}, 7, kUsage + kParseError},
-      {{"/f", "x", "-d"}, 7, kUsage + kParseError},
+      {{"/h"}, kExitNothingDone, kUsage},
+      {{"-h"}, kExitNothingDone, kUsage},
+      {{"/s", "/h"}, kExitNothingDone, kUsage},  // usage ignores silent
+      {{"/h", "/d"}, kExitNothingDone, kUsage},  // nothing after /h is examined
+      {{"/d", "/h"}, kExitNothingDone, kUsage},  // /h is the path, then examined itself
+      {{"/d"}, kExitFailure, kUsage + kParseError},
+      {{"-d"}, kExitFailure, kUsage + kParseError},
+      {{"/s", "/d"}, kExitFailure, kUsage + kParseError},
+      {{"/f", "x", "-d"}, kExitFailure, kUsage + kParseError},
   };
   for (const Case& c : cases) {
     const SimRun run = machine_.Run(c.args);
@@ -63,8 +60,8 @@ TEST_F(CliTest, ArgumentsThatAreNotOptionsAreIgnored) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{}, {"/S"}, {"--silent"}, {"/x", "s", "-"}}) {
     const SimRun run = machine_.Run(args);
-    EXPECT_EQ(run.status, 3) << ::testing::PrintToString(args);
-    EXPECT_EQ(run.out, kRunHead + "NOTICE : No operation was done.\n");
+    EXPECT_EQ(run.status, kExitNothingDone) << ::testing::PrintToString(args);
+    EXPECT_EQ(run.out, kExpectedEmulexRunHead + "NOTICE : No operation was done.\n");
   }
 }
 
@@ -77,16 +74,21 @@ TEST_F(CliTest, OptionsTakeEffectInTheRun) {
     std::string log;
     std::vector<std::string> documents;  // written into the package directory
   } const cases[] = {
-      {"-s silences the console", {"-s"}, 3, "", kRunHead + kExpectedNoOperation, {}},
+      {"-s silences the console",
+       {"-s"},
+       kExitNothingDone,
+       "",
+       kExpectedEmulexRunHead + kExpectedNoOperation,
+       {}},
       {"a later -d path replaces the earlier",
        {"/d", "a.xml", "-d", "b.xml", "-s"},
-       3,
+       kExitNothingDone,
        "",
-       kRunHead + "Generating self-discovery XML...done.\n",
+       kExpectedEmulexRunHead + "Generating self-discovery XML...done.\n",
        {"b.xml"}},
       {"/h after /d shows the usage and writes nothing",
        {"/d", "doc.xml", "/h"},
-       3,
+       kExitNothingDone,
        kUsage,
        "",
        {}},
@@ -108,10 +110,10 @@ TEST_F(CliTest, OptionsTakeEffectInTheRun) {
 TEST_F(CliTest, LogAccumulatesRunsAndSilentKeepsTheConsoleQuiet) {
   const SimRun loud = machine_.Run({});
   const SimRun quiet = machine_.Run({"/s"});
-  const std::string one_run = kRunHead + "NOTICE : No operation was done.\n";
+  const std::string one_run = kExpectedEmulexRunHead + "NOTICE : No operation was done.\n";
   EXPECT_EQ(loud.out, one_run);
   EXPECT_EQ(quiet.out, "");
-  EXPECT_EQ(quiet.status, 3);
+  EXPECT_EQ(quiet.status, kExitNothingDone);
   EXPECT_EQ(quiet.log, one_run + one_run);
 }
 
@@ -122,12 +124,12 @@ TEST_F(CliTest, UnwritableLogWarnsOncePerInsertion) {
   for (LogPlace place : {LogPlace::kReadOnly, LogPlace::kCannotBeMade}) {
     const SimRun quiet = machine_.Run({"/s"}, place);
     EXPECT_EQ(quiet.out, seven);
-    EXPECT_EQ(quiet.status, 3);
+    EXPECT_EQ(quiet.status, kExitNothingDone);
     EXPECT_EQ(quiet.log, "");
   }
   const SimRun loud = machine_.Run({}, LogPlace::kReadOnly);
-  EXPECT_EQ(loud.out, kSeparator + kUnwritable + "Loading references..." + kUnwritable + "done.\n" +
-                          kUnwritable + "Performing discovery...\n" + kUnwritable +
+  EXPECT_EQ(loud.out, kExpectedRunSeparator + kUnwritable + "Loading references..." + kUnwritable +
+                          "done.\n" + kUnwritable + "Performing discovery...\n" + kUnwritable +
                           "Preparing the Emulex Kit..." + kUnwritable + "done\n" + kUnwritable +
                           "NOTICE : No operation was done.\n" + kUnwritable);
 }
@@ -151,8 +153,8 @@ TEST_F(CliTest, CatalogueThatCannotBeLoadedFails) {
     }
     for (const char* mode : {"/f", "/d"}) {
       const SimRun run = machine.Run({mode, "doc.xml"});
-      EXPECT_EQ(run.status, 7) << c.name;
-      EXPECT_EQ(run.out, kSeparator + "Loading references...FAILED!\n") << c.name;
+      EXPECT_EQ(run.status, kExitFailure) << c.name;
+      EXPECT_EQ(run.out, kExpectedRunSeparator + "Loading references...FAILED!\n") << c.name;
       EXPECT_FALSE(machine.PackageFileExists("doc.xml")) << c.name;
     }
   }
@@ -163,25 +165,26 @@ TEST_F(CliTest, CatalogueWithAnotherRootLoadsEmpty) {
                             "<other><devices><device><device_id value=\"x\"/></device>"
                             "</devices></other>");
   const SimRun run = machine_.Run({"/d", "doc.xml"});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(machine_.PackageFile("doc.xml"), kEmptyDocument);
+  EXPECT_EQ(run.status, kExitNothingDone);
+  EXPECT_EQ(machine_.PackageFile("doc.xml"), kExpectedEmptyDocument);
 }
 
 TEST_F(CliTest, DiscoveryDocumentIsWrittenAndReplaced) {
   machine_.WritePackageFile("doc.xml", std::string(10000, '#'));
   const SimRun run = machine_.Run({"/d", "doc.xml", "/s"});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.log, kRunHead + "Generating self-discovery XML...done.\n");
-  EXPECT_EQ(machine_.PackageFile("doc.xml"), kEmptyDocument);
+  EXPECT_EQ(run.log, kExpectedEmulexRunHead + "Generating self-discovery XML...done.\n");
+  EXPECT_EQ(machine_.PackageFile("doc.xml"), kExpectedEmptyDocument);
 }
 
 TEST_F(CliTest, DiscoveryDocumentThatCannotBeWrittenFails) {
   for (const std::string& path : {std::string("missing-dir/doc.xml"), std::string(""),
                                   std::string("elxflashStandalone-linux-12.8.614.23")}) {
     const SimRun run = machine_.Run({"-d", path});
-    EXPECT_EQ(run.status, 7) << path;
-    EXPECT_EQ(run.out, kRunHead + "Generating self-discovery XML...FAILED!\n") << path;
+    EXPECT_EQ(run.status, kExitFailure) << path;
+    EXPECT_EQ(run.out, kExpectedEmulexRunHead + "Generating self-discovery XML...FAILED!\n")
+        << path;
   }
   EXPECT_FALSE(machine_.PackageFileExists("missing-dir"));
 }

@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fcfw::testing {
 namespace {
-
-const std::string& kRunHead = kExpectedEmulexRunHead;
-const std::string& kNoOperation = kExpectedNoOperation;
-const std::string& kNoHardware = kExpectedNoHardware;
 
 // One port line of the query report; the sample catalogue has LPe12002 at 2.02A0 / 5.12A1.
 std::string PortLine(const std::string& firmware, const std::string& boot_code) {
@@ -32,8 +29,8 @@ class EmulexDiscoveryTest : public ::testing::Test {
 TEST_F(EmulexDiscoveryTest, DiscoveryDocumentOfTheServer) {
   machine_.UseMachine("emulex-server");
   const SimRun run = machine_.Run({"/d", "discovery.xml"});
-  EXPECT_EQ(run.status, 3);
-  EXPECT_EQ(run.out, kRunHead + "Generating self-discovery XML...done.\n");
+  EXPECT_EQ(run.status, kExitNothingDone);
+  EXPECT_EQ(run.out, kExpectedEmulexRunHead + "Generating self-discovery XML...done.\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(
       machine_.PackageFile("discovery.xml"),
@@ -59,7 +56,7 @@ TEST_F(EmulexDiscoveryTest, ReportedTextsReachTheDocument) {
     SimMachine machine;
     machine.WriteMachineFile("emulex/ports", c.ports);
     const SimRun run = machine.Run({"/d", "doc.xml", "/s"});
-    EXPECT_EQ(run.status, 3) << c.name;
+    EXPECT_EQ(run.status, kExitNothingDone) << c.name;
     EXPECT_EQ(run.err, "") << c.name;
     const std::string document = machine.PackageFile("doc.xml");
     std::size_t at = 0;
@@ -74,7 +71,7 @@ TEST_F(EmulexDiscoveryTest, ReportedTextsReachTheDocument) {
 TEST_F(EmulexDiscoveryTest, UpdateRunOfTheServerFlashesTheUpgrades) {
   machine_.UseMachine("emulex-server");
   const SimRun run = machine_.Run({"/s"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, kExitUpdated);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "/fc /update\n");
   EXPECT_NE(run.log.find("All updates were successful.  Reboot needed.\nFlash complete [1]\n"),
@@ -94,41 +91,51 @@ TEST_F(EmulexDiscoveryTest, RunFlowDecidesOverTheDiscoveredActions) {
       {"upgrade of the boot code alone",
        PortLine("US2.02A0", "UU5.03A6"),
        {},
-       1,
+       kExitUpdated,
        "/fc /update\n",
        "Flash complete [1]\n"},
-      {"rewrite only", PortLine("US2.02A0", "UU5.12A1"), {}, 3, "", kNoOperation},
+      {"rewrite only",
+       PortLine("US2.02A0", "UU5.12A1"),
+       {},
+       kExitNothingDone,
+       "",
+       kExpectedNoOperation},
       {"rewrite only, forced",
        PortLine("US2.02A0", "UU5.12A1"),
        {"-g"},
-       1,
+       kExitUpdated,
        "/fc /f\n",
        "Flash complete [1]\n"},
-      {"downgrade", PortLine("US2.03A0", "UU5.12A1"), {}, 3, "", kNoOperation},
+      {"downgrade",
+       PortLine("US2.03A0", "UU5.12A1"),
+       {},
+       kExitNothingDone,
+       "",
+       kExpectedNoOperation},
       {"downgrade, forced",
        PortLine("US2.03A0", "UU5.12A1"),
        {"/f"},
-       1,
+       kExitUpdated,
        "/fc /f\n",
        "Flash complete [1]\n"},
       {"upgrade beside a downgrade",
        PortLine("US2.03A0", "UU5.12A1") + PortLine("US2.01A0", "UU5.12A1"),
        {},
-       1,
+       kExitUpdated,
        "/fc /update\n",
        "Flash complete [1]\n"},
       {"nothing the catalogue knows",
        "HBA=LPe35002, PCI ID=F400, VID=10DF, SSID=F410, "
        "SVID=10DF, Firmware=14.0.499.25, Boot Code=14.0.490.0\n",
        {},
-       3,
+       kExitNothingDone,
        "",
-       kNoOperation},
-      {"nothing found, forced", "", {"/f"}, 3, "", kNoHardware},
+       kExpectedNoOperation},
+      {"nothing found, forced", "", {"/f"}, kExitNothingDone, "", kExpectedNoHardware},
       {"too short firmware",
        PortLine("U", "UU5.12A1"),
        {},
-       1,
+       kExitUpdated,
        "/fc /update\n",
        "Flash complete [1]\n"},
   };
@@ -149,7 +156,7 @@ TEST_F(EmulexDiscoveryTest, FlashToolCodeBecomesTheExitCode) {
   machine_.WriteMachineFile("emulex/ports", PortLine("US2.01A12", "UU5.03A6"));
   machine_.WriteMachineFile("emulex/flash-exit-code", "14");
   const SimRun run = machine_.Run({});
-  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(run.status, kExitFailure);
   EXPECT_NE(run.out.find("Flash Engine exit code: 14\n"
                          "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n"),
             std::string::npos)
@@ -160,14 +167,14 @@ TEST_F(EmulexDiscoveryTest, MissingKitGivesAnEmptyDiscovery) {
   machine_.UseMachine("emulex-server");
   machine_.RemovePackageFile("elxflashStandalone-linux-12.8.614.23.zip");
   const SimRun discovery = machine_.Run({"/d", "doc.xml", "/s"});
-  EXPECT_EQ(discovery.status, 3);
+  EXPECT_EQ(discovery.status, kExitNothingDone);
   EXPECT_NE(machine_.PackageFile("doc.xml").find("  <devices/>\n"), std::string::npos);
   const SimRun plain = machine_.Run({"/s"});
-  EXPECT_EQ(plain.status, 3);
-  EXPECT_EQ(plain.log.substr(plain.log.size() - kNoOperation.size()), kNoOperation);
+  EXPECT_EQ(plain.status, kExitNothingDone);
+  EXPECT_EQ(plain.log.substr(plain.log.size() - kExpectedNoOperation.size()), kExpectedNoOperation);
   const SimRun forced = machine_.Run({"/s", "/f"});
-  EXPECT_EQ(forced.status, 3);
-  EXPECT_EQ(forced.log.substr(forced.log.size() - kNoHardware.size()), kNoHardware);
+  EXPECT_EQ(forced.status, kExitNothingDone);
+  EXPECT_EQ(forced.log.substr(forced.log.size() - kExpectedNoHardware.size()), kExpectedNoHardware);
   EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "");
 }
 

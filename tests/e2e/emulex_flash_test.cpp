@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 
@@ -21,8 +22,6 @@ const std::string kToolOutput =
     "elxflash: updating the firmware of every adapter port (/fc /update)\n"
     "elxflash: adapter reset pending\n"
     "elxflash: trace written to descriptor 3\n";
-const std::string& kCnaAdvice = kExpectedCnaAdvice;
-const std::string& kRunHead = kExpectedEmulexRunHead;
 
 // One adapter port whose firmware the sample catalogue upgrades.
 const std::string kUpgradablePort =
@@ -41,16 +40,16 @@ class EmulexFlashTest : public ::testing::Test {
 
 TEST_F(EmulexFlashTest, UpgradeRunsTheToolWithItsOutputInTheLog) {
   const SimRun run = Flash();
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, kExitUpdated);
   const std::string after_launch =
       "Flash Engine exit code: 0\n"
       "All updates were successful.  Reboot needed.\n"
       "Flash complete [1]\n";
-  EXPECT_EQ(run.log, kRunHead + "Performing flash -- DO NOT INTERRUPT!\n" +
+  EXPECT_EQ(run.log, kExpectedEmulexRunHead + "Performing flash -- DO NOT INTERRUPT!\n" +
                          "Executing flash engine: " + kFlashCommand + "\n" + kToolOutput +
                          after_launch);
   // The tool's own output reaches the log only.
-  EXPECT_EQ(run.out, kRunHead + "Performing flash -- DO NOT INTERRUPT!\n" +
+  EXPECT_EQ(run.out, kExpectedEmulexRunHead + "Performing flash -- DO NOT INTERRUPT!\n" +
                          "Executing flash engine: " + kFlashCommand + "\n" + after_launch);
   EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "/fc /update\n");
 }
@@ -58,7 +57,7 @@ TEST_F(EmulexFlashTest, UpgradeRunsTheToolWithItsOutputInTheLog) {
 TEST_F(EmulexFlashTest, ForceSwitchReplacesTheUpdateSwitch) {
   for (const char* force : {"/f", "-f", "/e", "-e", "/g", "-g"}) {
     const SimRun run = Flash({force, "/s"});
-    EXPECT_EQ(run.status, 1) << force;
+    EXPECT_EQ(run.status, kExitUpdated) << force;
     EXPECT_NE(run.log.find("Executing flash engine: " + kForcedFlashCommand + "\n"),
               std::string::npos)
         << force;
@@ -75,20 +74,27 @@ TEST_F(EmulexFlashTest, ToolExitCodesMapToResults) {
     int status;
     std::string messages;
   } const cases[] = {
-      {0, 1, "All updates were successful.  Reboot needed.\n"},
-      {1, 3, "No operation performed.  No updates needed or discovery command executed.\n"},
-      {2, 7, "All updates failed.\n"},
-      {4, 7, "All updates failed.\n"},
-      {6, 7, "All updates failed.\n"},
+      {0, kExitUpdated, "All updates were successful.  Reboot needed.\n"},
+      {1, kExitNothingDone,
+       "No operation performed.  No updates needed or discovery command executed.\n"},
+      {2, kExitFailure, "All updates failed.\n"},
+      {4, kExitFailure, "All updates failed.\n"},
+      {6, kExitFailure, "All updates failed.\n"},
       {7, 7, ""},
       {9, 9, ""},
       {10, 10, ""},
-      {11, 7, "All updates were successful.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
-      {12, 7, "No updates needed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
-      {13, 7, "All updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
-      {14, 7, "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
-      {15, 7, "No supported hardware found.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
-      {16, 7, "No updates available.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kCnaAdvice},
+      {11, kExitFailure,
+       "All updates were successful.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
+      {12, kExitFailure,
+       "No updates needed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
+      {13, kExitFailure,
+       "All updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
+      {14, kExitFailure,
+       "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
+      {15, kExitFailure,
+       "No supported hardware found.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
+      {16, kExitFailure,
+       "No updates available.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
       {17, 17, ""},
       {128, 128, ""},
       {255, 255, ""},

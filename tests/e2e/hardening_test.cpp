@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& kRunHead = kExpectedEmulexRunHead;
 constexpr const char* kKitArchive = "elxflashStandalone-linux-12.8.614.23.zip";
 constexpr const char* kUnwritable = "ERROR : Unable to write to log file\n";
 constexpr const char* kMoreThanOneKit = "ERROR! : More than one flash kit found.\n";
@@ -35,7 +35,7 @@ std::string PortLine(const std::string& firmware) {
 }
 
 const std::string kUpdateLog =
-    kRunHead +
+    kExpectedEmulexRunHead +
     "Performing flash -- DO NOT INTERRUPT!\n"
     "Executing flash engine: ./elxflashStandalone*/lx/elxflash.sh /fc  /update 1>> "
     "/var/qrv/Component.log 2>> /var/qrv/Component.log 3>> /var/qrv/Component.log\n"
@@ -78,8 +78,8 @@ TEST_F(HardeningTest, NearMissQueryLinesMatchNothing) {
   for (const std::string& line : {"HBA=x," + repeated, joined}) {
     machine_.WriteMachineFile("emulex/ports", line + "\n");
     const SimRun run = machine_.Run({"/d", "discovery.xml"});
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, kRunHead + "Generating self-discovery XML...done.\n");
+    EXPECT_EQ(run.status, kExitNothingDone);
+    EXPECT_EQ(run.out, kExpectedEmulexRunHead + "Generating self-discovery XML...done.\n");
     EXPECT_EQ(machine_.PackageFile("discovery.xml"), kExpectedEmptyDocument);
   }
 }
@@ -88,7 +88,7 @@ TEST_F(HardeningTest, ControlBytesFromTheToolKeepTheDocumentWellFormed) {
   machine_.WriteMachineFile("emulex/ports", PortLine("US2.01\x01"
                                                      "A12\x1b"));
   const SimRun run = machine_.Run({"/d", "discovery.xml"});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   // (the harness checks that the document parses)
   EXPECT_NE(machine_.PackageFile("discovery.xml")
                 .find("<active_version value=\"2.01&#xFFFD;A12&#xFFFD;\"/>"),
@@ -100,7 +100,7 @@ TEST_F(HardeningTest, AKillWhileTheDocumentIsWrittenLeavesTheOldOrTheWholeNewDoc
   const std::string old_document = "<?xml version=\"1.0\"?>\n<old/>\n";
   machine_.WritePackageFile("discovery.xml", old_document);
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(machine_.Run({"/d", "discovery.xml"}).status, 3);
+  ASSERT_EQ(machine_.Run({"/d", "discovery.xml"}).status, kExitNothingDone);
   const double duration =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const std::string new_document = machine_.PackageFile("discovery.xml");
@@ -123,7 +123,7 @@ TEST_F(HardeningTest, AFullFileSystemUnderTheLogWarnsForEveryLine) {
   RunConditions conditions;
   conditions.full_folder = "var/qrv";
   const SimRun run = machine_.RunUnder(conditions, {"/d", "discovery.xml"});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   // Each insertion that could not be written is followed by the warning.
   std::string expected;
   for (const char* insertion :
@@ -143,8 +143,8 @@ TEST_F(HardeningTest, AFullFileSystemUnderTheDocumentKeepsTheOldOne) {
   RunConditions conditions;
   conditions.full_folder = "package/out";
   const SimRun run = machine_.RunUnder(conditions, {"/d", "out/discovery.xml"});
-  EXPECT_EQ(run.status, 7);
-  EXPECT_EQ(run.out, kRunHead + "Generating self-discovery XML...FAILED!\n");
+  EXPECT_EQ(run.status, kExitFailure);
+  EXPECT_EQ(run.out, kExpectedEmulexRunHead + "Generating self-discovery XML...FAILED!\n");
   EXPECT_EQ(machine_.PackageFile("out/discovery.xml"), old_document);
   EXPECT_EQ(PackageFolder("out"), std::vector<std::string>{"discovery.xml"});
 }
@@ -169,7 +169,7 @@ TEST_F(HardeningTest, TwoKitsAreRefused) {
          machine.WritePackageFile("elxflashStandalone-linux-11.0.0.0/lx/elxflash.sh",
                                   "#!/bin/sh\necho stale kit >&2\n");
        },
-       kRunHead + kMoreThanOneKit},
+       kExpectedEmulexRunHead + kMoreThanOneKit},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -177,10 +177,10 @@ TEST_F(HardeningTest, TwoKitsAreRefused) {
     machine.WriteMachineFile("emulex/ports", PortLine("US2.01A12"));
     row.arrange(machine);
     const SimRun update = machine.Run({});
-    EXPECT_EQ(update.status, 7);
+    EXPECT_EQ(update.status, kExitFailure);
     EXPECT_EQ(update.log, row.log);
     const SimRun discovery = machine.Run({"/d", "discovery.xml"});
-    EXPECT_EQ(discovery.status, 7);
+    EXPECT_EQ(discovery.status, kExitFailure);
     EXPECT_FALSE(machine.PackageFileExists("discovery.xml"));
     EXPECT_EQ(machine.MachineFile("emulex/flash-calls"), "");
   }
@@ -214,12 +214,12 @@ TEST_F(HardeningTest, AKitScriptThatIsASymbolicLinkIsNeitherChangedNorRun) {
                             .c_str()),
             0);
   const SimRun discovery = machine_.Run({"/d", "discovery.xml"});
-  EXPECT_EQ(discovery.status, 3);
+  EXPECT_EQ(discovery.status, kExitNothingDone);
   EXPECT_EQ(CountOf(machine_.PackageFile("discovery.xml"), "<device>"), 0);
   // Treated as missing, the script answers no query, so there is nothing to flash either.
   const SimRun update = machine_.Run({"/f"});
-  EXPECT_EQ(update.status, 3);
-  EXPECT_EQ(update.out, kRunHead + kExpectedNoHardware);
+  EXPECT_EQ(update.status, kExitNothingDone);
+  EXPECT_EQ(update.out, kExpectedEmulexRunHead + kExpectedNoHardware);
   EXPECT_EQ(outside.Mode(), 0644u);
   EXPECT_FALSE(FileExists(outside_dir.File("outside-ran")));
 }
@@ -242,9 +242,9 @@ TEST(HardeningHbaToolsTest, ToolsThatAreSymbolicLinksAreNeitherChangedNorRun) {
     machine.RemovePackageFile(row.tool);
     fs::create_symlink(outside.path, machine.PackagePath() + "/" + row.tool);
     const SimRun discovery = machine.Run({"/d", "discovery.xml"}, LogPlace::kWritable, row.program);
-    EXPECT_EQ(discovery.status, 3);
+    EXPECT_EQ(discovery.status, kExitNothingDone);
     const SimRun update = machine.Run({"/f"}, LogPlace::kWritable, row.program);
-    EXPECT_EQ(update.status, 7);
+    EXPECT_EQ(update.status, kExitFailure);
     EXPECT_NE(update.log.find(std::string(kNotRegular) + "Flash complete [7]\n"), std::string::npos)
         << update.log;
     EXPECT_EQ(update.log.find("Executing flash engine"), std::string::npos);
@@ -271,7 +271,7 @@ TEST_F(HardeningTest, ATermOrHangupDuringTheFlashWaitsForTheTool) {
     conditions.signal = signal;
     conditions.signal_after = 1.0;  // discovery is over by then; the tool sleeps
     const SimRun run = machine_.RunUnder(conditions, {});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, kExitUpdated);
     const std::string tail =
         "Flash Engine exit code: 0\nAll updates were successful.  Reboot needed.\n"
         "Flash complete [1]\n";
@@ -285,8 +285,8 @@ TEST_F(HardeningTest, TwoRunsAtOnceTakeTurns) {
   machine_.WriteMachineFile("emulex/flash-seconds", "1\n");
   const std::vector<SimRun> runs = machine_.RunConcurrently(2, {});
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].status, 1);
-  EXPECT_EQ(runs[1].status, 1);
+  EXPECT_EQ(runs[0].status, kExitUpdated);
+  EXPECT_EQ(runs[1].status, kExitUpdated);
   // The second run waited for the first: the two runs' lines do not interleave.
   EXPECT_EQ(machine_.Log(), kUpdateLog + kUpdateLog);
   EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "/fc /update\n/fc /update\n");

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/text_search.h"
@@ -42,7 +43,7 @@ TEST(HbaComponentsTest, NoAdapterFoundIsAFailure) {
         std::vector<std::string> args;
         if (*mode != '\0') args = {mode, "discovery.xml"};
         const SimRun run = machine.Run(args, LogPlace::kWritable, component.program);
-        EXPECT_EQ(run.status, 7);
+        EXPECT_EQ(run.status, kExitFailure);
         // The log keeps the earlier run's lines; this run added its own.
         const std::string added = kExpectedHbaRunHead + kExpectedNoAdapters;
         ASSERT_GE(run.log.size(), added.size());
@@ -70,7 +71,7 @@ TEST(HbaComponentsTest, RealFcoeVendorLibraryAdaptersAreDocumented) {
     machine.UseHbaMachine("fcoe-server");
     machine.WritePackageFile("reference.xml", catalogue);
     const SimRun run = machine.Run({"/d", "discovery.xml"}, LogPlace::kWritable, component.program);
-    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_EQ(run.status, kExitNothingDone) << run.out << run.err;
     const std::string document = machine.PackageFile("discovery.xml");
     EXPECT_EQ(CountOf(document, "<device_id value=\"8086.10"), 1) << document;
     EXPECT_EQ(CountOf(document, "<device_id value=\"14"), 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
@@ -43,7 +44,7 @@ class QLogicTest : public ::testing::Test {
 
 TEST_F(QLogicTest, DiscoveryDocumentOfTheServer) {
   const SimRun run = Run({"/d", "discovery.xml"});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   // The adapter whose port cannot be read loaded with a failure: reported on standard output
   // only, not in the log.
   EXPECT_EQ(run.out,
@@ -56,7 +57,7 @@ TEST_F(QLogicTest, DiscoveryDocumentOfTheServer) {
 TEST_F(QLogicTest, MissingToolLeavesInstalledVersionsEmpty) {
   machine_.RemovePackageFile("zkqlafwupdate");
   const SimRun run = Run({"/d", "discovery.xml"});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   const std::string document = machine_.PackageFile("discovery.xml");
   EXPECT_EQ(CountOf(document, "<active_version value=\"\"/>"), 5) << document;
   EXPECT_EQ(CountOf(document, "<action value=\"upgrade\"/>"), 5);
@@ -67,7 +68,7 @@ TEST_F(QLogicTest, UpdateRunMakesTheToolRunnableAndLogsItsOutput) {
   ASSERT_EQ(stat((machine_.PackagePath() + "/zkqlafwupdate").c_str(), &before), 0);
   EXPECT_EQ(before.st_mode & 0777, 0644u);  // as the package ships it
   const SimRun run = Run({"/s", "/f"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, kExitUpdated);
   // Silent: only the adapter that loaded with a failure is reported.
   EXPECT_EQ(run.out, kExpectedLoadFailure);
   EXPECT_EQ(run.log, kExpectedHbaRunHead + "Performing flash -- DO NOT INTERRUPT!\n" +
@@ -94,7 +95,7 @@ TEST_F(QLogicTest, SwitchesFollowTheRunsOptions) {
   std::string calls;
   for (const Row& row : rows) {
     const SimRun run = Run(row.args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, kExitUpdated);
     EXPECT_NE(run.log.find(std::string("Executing flash engine: ") + row.logged + "\n"),
               std::string::npos)
         << row.logged;
@@ -109,8 +110,12 @@ TEST_F(QLogicTest, ToolExitCodesMapToResults) {
     int code;
     int status;
   };
-  const Row rows[] = {{0, 1},  {1, 3},   {2, 7},  {10, 7}, {11, 11}, {13, 13},
-                      {14, 7}, {15, 15}, {16, 7}, {17, 7}, {18, 18}, {255, 255}};
+  const Row rows[] = {{0, kExitUpdated},  {1, kExitNothingDone},
+                      {2, kExitFailure},  {10, kExitFailure},
+                      {11, 11},           {13, 13},
+                      {14, kExitFailure}, {15, 15},
+                      {16, kExitFailure}, {17, kExitFailure},
+                      {18, 18},           {255, 255}};
   for (const Row& row : rows) {
     machine_.WriteMachineFile("qlogic/flash-exit-code", std::to_string(row.code) + "\n");
     const SimRun run = Run({"/s"});
@@ -135,10 +140,10 @@ TEST_F(QLogicTest, NothingToUpgradeIsANotice) {
   }
   machine_.WritePackageFile("reference.xml", catalogue);
   const SimRun run = Run({});
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitNothingDone);
   EXPECT_EQ(run.log, kExpectedHbaRunHead + kExpectedNoOperation);
   const SimRun forced = Run({"/f"});
-  EXPECT_EQ(forced.status, 1);
+  EXPECT_EQ(forced.status, kExitUpdated);
   EXPECT_EQ(machine_.MachineFile("qlogic/flash-calls"), "/f\n");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/support/component_paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,7 +49,7 @@ class ScriptedComponent : public CBaseCmp {
 
   bool discover_result = true;
   std::vector<std::vector<const wchar_t*>> devices;
-  int flash_result = 1;
+  int flash_result = kExitUpdated;
   int discover_calls = 0;
   int flash_calls = 0;
 };
@@ -82,30 +83,12 @@ TEST_F(ComponentTest, FindReferenceOnAnEmptyCatalogue) {
   EXPECT_EQ(component.FindReference(L"10DF.F100.10DF.F100"), -1);
 }
 
-TEST(SummariseActionsTest, UpgradeBeatsDowngradeBeatsRewrite) {
+TEST(ExitCodesTest, ValuesTheUpdateManagerReads) {
   struct Case {
-    std::vector<std::vector<const wchar_t*>> devices;
-    int summary;
-  } const cases[] = {
-      {{}, kNoAction},
-      {{{}}, kNoAction},
-      {{{L"rewrite"}}, kOnlyRewrite},
-      {{{L"rewrite", L"downgrade"}}, kSomeDowngrade},
-      {{{L"rewrite"}, {L"downgrade"}, {L"upgrade"}}, kSomeUpgrade},
-      {{{L"Upgrade"}}, kNoAction},
-      {{{L"upgrade "}, {L""}}, kNoAction},
-      {{{L"downgrade"}, {L"Rewrite"}}, kSomeDowngrade},
-  };
-  for (const Case& c : cases) {
-    std::vector<DeviceEntry> devices;
-    for (const auto& actions : c.devices) {
-      DeviceEntry device;
-      for (const wchar_t* action : actions)
-        device.firmware_items.push_back({L"", L"", L"", L"", action, L"", L"", L""});
-      devices.push_back(device);
-    }
-    EXPECT_EQ(SummariseActions(devices), c.summary) << ::testing::PrintToString(c.devices.size());
-  }
+    int code;
+    int value;
+  } const cases[] = {{kExitUpdated, 1}, {kExitNothingDone, 3}, {kExitFailure, 7}};
+  for (const Case& c : cases) EXPECT_EQ(c.code, c.value);
 }
 
 struct OptionsCase {
@@ -181,29 +164,39 @@ TEST_F(ComponentTest, RunFlowDecidesBetweenNoticeAndFlash) {
       {"upgrade flashes",
        false,
        {{L"rewrite"}, {L"upgrade"}},
-       1,
-       1,
+       kExitUpdated,
+       kExitUpdated,
        "Performing flash -- DO NOT INTERRUPT!\nFlash complete [1]\n"},
       {"rewrite only does nothing",
        false,
        {{L"rewrite"}},
-       1,
-       3,
+       kExitUpdated,
+       kExitNothingDone,
        "NOTICE : No operation was done.\n"},
       {"downgrade does nothing",
        false,
        {{L"downgrade", L"rewrite"}},
-       1,
-       3,
+       kExitUpdated,
+       kExitNothingDone,
        "NOTICE : No operation was done.\n"},
-      {"nothing found does nothing", false, {}, 1, 3, "NOTICE : No operation was done.\n"},
+      {"nothing found does nothing",
+       false,
+       {},
+       kExitUpdated,
+       kExitNothingDone,
+       "NOTICE : No operation was done.\n"},
       {"forced rewrite flashes",
        true,
        {{L"rewrite"}},
        0,
        0,
        "Performing flash -- DO NOT INTERRUPT!\nFlash complete [0]\n"},
-      {"forced with no devices", true, {}, 1, 3, "ERROR! : No supported hardware was found.\n"},
+      {"forced with no devices",
+       true,
+       {},
+       kExitUpdated,
+       kExitNothingDone,
+       "ERROR! : No supported hardware was found.\n"},
       {"flash result passes through",
        true,
        {{L"downgrade"}},
@@ -288,7 +281,7 @@ TEST_F(ComponentTest, BaseHooks) {
   WriteFile(dir_.File("reference.xml"), kCatalogue);
   CBaseCmp component(Paths());
   EXPECT_EQ(component.NormalizeVersion(L"1.2 beta"), L"1.2 beta");
-  EXPECT_EQ(component.Prepare(), 0);
+  EXPECT_EQ(component.Prepare(), kToolsReady);
   EXPECT_EQ(component.Flash(), 0);
 }
 

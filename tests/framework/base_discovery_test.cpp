@@ -6,6 +6,7 @@
 
 #include "framework/adapter_device_id.h"
 #include "framework/base_component.h"
+#include "framework/exit_codes.h"
 #include "framework/messages.h"
 #include "tests/hba/fake_vendor_library.h"
 #include "tests/support/component_paths.h"

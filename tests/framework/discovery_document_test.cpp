@@ -19,14 +19,12 @@ namespace {
 
 using fcfw::testing::ReadFile;
 
-const std::string& kEmptyDocument = fcfw::testing::kExpectedEmptyDocument;
-
 FirmwareItem Item(const wchar_t* type, const wchar_t* action) {
   return FirmwareItem{type, L"", L"2.02A0", L"2.01A12", action, L"120", L"", L"no"};
 }
 
 TEST(DiscoveryDocumentTest, NoDevicesGivesSelfClosingDevices) {
-  EXPECT_EQ(RenderDiscoveryDocument(DiscoveryData()), kEmptyDocument);
+  EXPECT_EQ(RenderDiscoveryDocument(DiscoveryData()), testing::kExpectedEmptyDocument);
 }
 
 TEST(DiscoveryDocumentTest, DevicesAndItemsInListOrder) {
@@ -125,7 +123,7 @@ TEST(DiscoveryDocumentTest, SaveWritesAndReplacesTheFile) {
   const std::string path = dir.File("doc.xml");
   fcfw::testing::WriteFile(path, std::string(5000, 'x'));
   ASSERT_TRUE(SaveDiscoveryDocument(DiscoveryData(), path));
-  EXPECT_EQ(ReadFile(path), kEmptyDocument);
+  EXPECT_EQ(ReadFile(path), testing::kExpectedEmptyDocument);
 }
 
 TEST(DiscoveryDocumentTest, SaveFailsWhenTheFileIsNotWritten) {
@@ -191,7 +189,7 @@ TEST_F(DocumentFileTest, ReplacesAnOldDocumentAndLeavesNoTemporaryFile) {
   const std::string path = dir_.File("discovery.xml");
   fcfw::testing::WriteFile(path, "old");
   ASSERT_TRUE(SaveDiscoveryDocument(DiscoveryData(), path));
-  EXPECT_EQ(ReadFile(path), kEmptyDocument);
+  EXPECT_EQ(ReadFile(path), testing::kExpectedEmptyDocument);
   EXPECT_EQ(Entries(), std::vector<std::string>{"discovery.xml"});
   struct stat status;
   ASSERT_EQ(stat(path.c_str(), &status), 0);
@@ -209,7 +207,7 @@ TEST_F(DocumentFileTest, ReplacesASymbolicLinkInsteadOfFollowingIt) {
   struct stat status;
   ASSERT_EQ(lstat(dir_.File("discovery.xml").c_str(), &status), 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(ReadFile(dir_.File("discovery.xml")), kEmptyDocument);
+  EXPECT_EQ(ReadFile(dir_.File("discovery.xml")), testing::kExpectedEmptyDocument);
 }
 
 TEST_F(DocumentFileTest, FailuresLeaveTheOldDocumentAndNoTemporaryFile) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace fcfw {
 namespace {
 
@@ -33,6 +36,53 @@ TEST(TextTest, NarrowForOutputInvertsWiden) {
   const std::string bytes = "plain \xe9\xff text";
   EXPECT_EQ(NarrowForOutput(Widen(bytes)), bytes);
   EXPECT_EQ(NarrowForOutput(L"Flash complete ["), "Flash complete [");
+}
+
+TEST(SplitAtTest, PiecesByTheRule) {
+  constexpr std::size_t kWhole = std::string::npos;
+  struct Case {
+    std::string text;
+    char separator;
+    std::size_t max_length;
+    bool keep_separator;
+    std::vector<std::string> pieces;
+  } const cases[] = {
+      // Every separator ends a piece and goes.
+      {"", ',', kWhole, false, {}},
+      {"a", ',', kWhole, false, {"a"}},
+      {"a,b", ',', kWhole, false, {"a", "b"}},
+      {"a,,b", ',', kWhole, false, {"a", "", "b"}},
+      {",a", ',', kWhole, false, {"", "a"}},
+      {"a,", ',', kWhole, false, {"a"}},
+      {",", ',', kWhole, false, {""}},
+      {"a\n,b", ',', kWhole, false, {"a\n", "b"}},
+      {std::string("a\0,b\0", 5),
+       ',',
+       kWhole,
+       false,
+       {std::string("a\0", 2), std::string("b\0", 2)}},
+      // A kept separator ends its piece.
+      {"a\nb", '\n', kWhole, true, {"a\n", "b"}},
+      {"a\n\nb\n", '\n', kWhole, true, {"a\n", "\n", "b\n"}},
+      {"\n", '\n', kWhole, true, {"\n"}},
+      // A piece is read from at most max_length characters, its separator among them.
+      {"abcdefg", '\n', 3, true, {"abc", "def", "g"}},
+      {"ab\ncdef\n", '\n', 3, true, {"ab\n", "cde", "f\n"}},
+      {"abc\nd", '\n', 3, true, {"abc", "\n", "d"}},
+      {"abc,d", ',', 3, false, {"abc", "", "d"}},
+      {"ab,cd", ',', 3, false, {"ab", "cd"}},
+      {"abc", ',', 3, false, {"abc"}},
+      {"ab", ',', 0, false, {"a", "b"}},  // read as 1
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitAt(c.text, c.separator, {c.max_length, c.keep_separator}), c.pieces)
+        << ::testing::PrintToString(c.text) << " max " << c.max_length;
+  }
+}
+
+TEST(SplitAtTest, WideTextSplitsAlike) {
+  EXPECT_EQ(SplitAt(L"1..2.", L'.'), (std::vector<std::wstring>{L"1", L"", L"2"}));
+  EXPECT_EQ(SplitAt(L"ab.cd", L'.', {2, true}), (std::vector<std::wstring>{L"ab", L".", L"cd"}));
 }
 
 TEST(SplitLinesTest, Lines) {

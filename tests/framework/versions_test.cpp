@@ -78,5 +78,31 @@ TEST(CompareVersionsTest, ActionFollowsTheComparison) {
   EXPECT_EQ(ActionFor(CompareVersions(L"1.9", L"2.0")), L"downgrade");
 }
 
+TEST(SummariseActionsTest, UpgradeBeatsDowngradeBeatsRewrite) {
+  struct Case {
+    std::vector<std::vector<const wchar_t*>> devices;
+    int summary;
+  } const cases[] = {
+      {{}, kNoAction},
+      {{{}}, kNoAction},
+      {{{L"rewrite"}}, kOnlyRewrite},
+      {{{L"rewrite", L"downgrade"}}, kSomeDowngrade},
+      {{{L"rewrite"}, {L"downgrade"}, {L"upgrade"}}, kSomeUpgrade},
+      {{{L"Upgrade"}}, kNoAction},
+      {{{L"upgrade "}, {L""}}, kNoAction},
+      {{{L"downgrade"}, {L"Rewrite"}}, kSomeDowngrade},
+  };
+  for (const Case& c : cases) {
+    std::vector<DeviceEntry> devices;
+    for (const auto& actions : c.devices) {
+      DeviceEntry device;
+      for (const wchar_t* action : actions)
+        device.firmware_items.push_back({L"", L"", L"", L"", action, L"", L"", L""});
+      devices.push_back(device);
+    }
+    EXPECT_EQ(SummariseActions(devices), c.summary) << ::testing::PrintToString(c.devices.size());
+  }
+}
+
 }  // namespace
 }  // namespace fcfw

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/exit_codes.h"
 #include "tests/support/expected_output.h"
 
 namespace EmulexComp {
@@ -21,16 +22,21 @@ TEST(FlashResultTest, CodesWithTheirOwnMessages) {
     const char* first_message;
     bool cna_advice;
   } const cases[] = {
-      {0, 1, "All updates were successful.  Reboot needed.\n", false},
-      {1, 3, "No operation performed.  No updates needed or discovery command executed.\n", false},
-      {2, 7, "All updates failed.\n", false},
-      {6, 7, "All updates failed.\n", false},
-      {11, 7, "All updates were successful.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
-      {12, 7, "No updates needed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
-      {13, 7, "All updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
-      {14, 7, "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
-      {15, 7, "No supported hardware found.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
-      {16, 7, "No updates available.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {0, fcfw::kExitUpdated, "All updates were successful.  Reboot needed.\n", false},
+      {1, fcfw::kExitNothingDone,
+       "No operation performed.  No updates needed or discovery command executed.\n", false},
+      {2, fcfw::kExitFailure, "All updates failed.\n", false},
+      {6, fcfw::kExitFailure, "All updates failed.\n", false},
+      {11, fcfw::kExitFailure,
+       "All updates were successful.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {12, fcfw::kExitFailure, "No updates needed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {13, fcfw::kExitFailure, "All updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {14, fcfw::kExitFailure, "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n",
+       true},
+      {15, fcfw::kExitFailure,
+       "No supported hardware found.  Skipped any ZQ771VR or WX9200J CNAs.\n", true},
+      {16, fcfw::kExitFailure, "No updates available.  Skipped any ZQ771VR or WX9200J CNAs.\n",
+       true},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> messages = Messages(MapFlashToolCode(c.code));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "components/qlogic/flash_result.h"
+#include "framework/exit_codes.h"
 #include "tests/support/component_paths.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,9 +15,11 @@ namespace {
 TEST(QLogicFlashResultTest, EveryToolCode) {
   for (int code = 0; code <= 255; ++code) {
     int expected = code;
-    if (code == 0) expected = 1;
-    if (code == 1) expected = 3;
-    if ((code >= 2 && code <= 10) || code == 14 || code == 16 || code == 17) expected = 7;
+    if (code == 0) expected = fcfw::kExitUpdated;
+    if (code == 1) expected = fcfw::kExitNothingDone;
+    if ((code >= 2 && code <= 10) || code == 14 || code == 16 || code == 17) {
+      expected = fcfw::kExitFailure;
+    }
     EXPECT_EQ(MapFlashToolCode(code), expected) << code;
   }
 }
