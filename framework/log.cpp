@@ -11,8 +11,9 @@
 
 namespace fcfw {
 
-CLog::CLog(std::string directory, std::string file) : file_(std::move(file)) {
-  RunShell("mkdir -p " + ShellQuote(directory));
+CLog::CLog(std::string directory, std::string file)
+    : directory_(std::move(directory)), file_(std::move(file)) {
+  RunShell("mkdir -p " + ShellQuote(directory_));
   RunShell("touch " + ShellQuote(file_));
 }
 

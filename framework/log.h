@@ -18,6 +18,7 @@ class CLog {
 
   void SetSilent(bool silent) { silent_ = silent; }
   bool Silent() const { return silent_; }
+  const std::string& DirectoryPath() const { return directory_; }
   const std::string& FilePath() const { return file_; }
   // The shell redirections that append a command's standard output, standard error and
   // descriptor 3 to the log file: "1>> LOG 2>> LOG 3>> LOG", the path quoted.
@@ -32,6 +33,7 @@ class CLog {
  private:
   void Insert(const std::string& bytes);
 
+  std::string directory_;
   std::string file_;
   bool silent_ = false;
 };

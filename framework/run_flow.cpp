@@ -45,8 +45,9 @@ int CBaseCmp::ParseOptions(int argc, const char* const* argv) {
 void CBaseCmp::PrintUsage() { WriteConsole(messages::kUsageText); }
 
 int CBaseCmp::Run() {
-  // One run at a time: a second run waits here until the first has ended.
-  const RunLock one_run_at_a_time(log_.FilePath());
+  // One run at a time: a second run waits here until the first has ended. The lock is on the
+  // log's folder, not on the log, which may be renamed (rotated) while a run goes on.
+  const RunLock one_run_at_a_time(log_.DirectoryPath());
   return RunFlow();
 }
 

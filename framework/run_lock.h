@@ -4,7 +4,7 @@
 namespace fcfw {
 
 // One run at a time: while it lives, this process holds an exclusive advisory lock (flock) on
-// the file at path, waiting for another holder to let go first. Holds nothing when the file
+// the file or folder at path, waiting for another holder to let go first. Holds nothing when it
 // cannot be opened. The lock is not passed on to the programs the run starts.
 class RunLock {
  public:

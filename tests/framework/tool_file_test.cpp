@@ -48,28 +48,44 @@ TEST(ToolFileTest, OnlyARegularFileReachedThroughNoLinkCounts) {
   std::filesystem::current_path(previous);
 }
 
+// Whether another process could take the lock on path without waiting.
+bool OtherProcessGetsLock(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(RunLockTest, AnotherProcessCannotTakeTheLockWhileItIsHeld) {
   TempDir dir;
   const std::string log = dir.File("Component.log");
   WriteFile(log, "");
-  // Whether a child process could take the lock without waiting.
-  const auto other_process_gets_it = [&log] {
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fd = open(log.c_str(), O_RDONLY);
-      _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  for (const std::string& path : {log, dir.path()}) {
+    SCOPED_TRACE(path);
+    {
+      const RunLock lock(path);
+      EXPECT_TRUE(lock.Held());
+      EXPECT_FALSE(OtherProcessGetsLock(path));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
-  {
-    const RunLock lock(log);
-    EXPECT_TRUE(lock.Held());
-    EXPECT_FALSE(other_process_gets_it());
+    EXPECT_TRUE(OtherProcessGetsLock(path));
   }
-  EXPECT_TRUE(other_process_gets_it());
   EXPECT_FALSE(RunLock(dir.File("missing.log")).Held());
+}
+
+// A run locks the log's folder: the log itself may be renamed by a rotation while the run goes
+// on, and a second run must still wait.
+TEST(RunLockTest, RenamingTheLogDoesNotLetASecondRunIn) {
+  TempDir dir;
+  const std::string log = dir.File("Component.log");
+  WriteFile(log, "");
+  const RunLock lock(dir.path());
+  ASSERT_EQ(rename(log.c_str(), dir.File("Component.log.1").c_str()), 0);
+  WriteFile(log, "");
+  EXPECT_FALSE(OtherProcessGetsLock(dir.path()));
 }
 
 }  // namespace
