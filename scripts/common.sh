@@ -5,9 +5,12 @@ FCFW_JOBS=${FCFW_JOBS:-$(nproc)}
 
 # Packages that building and running the program and its tests need. libhbalinux2 is a real
 # vendor HBA API library (for FCoE adapters) that the end-to-end tests list in a simulated
-# /etc/hba.conf; valgrind checks the HBA layer with libraries loaded and unloaded.
+# /etc/hba.conf; valgrind checks the HBA layer with libraries loaded and unloaded. xmllint
+# (libxml2-utils) checks catalogues and documents against the schemas, groff and man-db the
+# manual page, and logrotate runs the installed snippet on the simulated machine.
 FCFW_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libgtest-dev zip unzip
-                     util-linux mount libhbalinux2 valgrind)
+                     util-linux mount libhbalinux2 valgrind
+                     libxml2-utils groff man-db logrotate)
 # The fuzzer build needs clang and its runtime libraries.
 FCFW_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
