@@ -100,6 +100,20 @@ const NodeT& as(const NFANode& node) {
   return static_cast<const NodeT&>(node);
 }
 
+// The group number of a back-reference, group head, group tail or loop prologue.
+int shownGroup(const NFANode& node) {
+  switch (node.kind()) {
+    case NodeKind::kReference:
+      return as<NFAReferenceNode>(node).gi;
+    case NodeKind::kGroupHead:
+      return as<NFAGroupHeadNode>(node).gi;
+    case NodeKind::kGroupTail:
+      return as<NFAGroupTailNode>(node).gi;
+    default:
+      return as<NFAGroupLoopPrologueNode>(node).gi;
+  }
+}
+
 // Appends the node's own line(s); returns false when the dump does not go on with next.
 bool dumpOwnLines(const NFANode& node, int level, std::string& out) {
   const char* name = className(node.kind());
@@ -165,16 +179,10 @@ bool dumpOwnLines(const NFANode& node, int level, std::string& out) {
       break;
     }
     case NodeKind::kReference:
-      line(out, level, "%s(gi=%d)", name, as<NFAReferenceNode>(node).gi);
-      break;
     case NodeKind::kGroupHead:
-      line(out, level, "%s(gi=%d)", name, as<NFAGroupHeadNode>(node).gi);
-      break;
     case NodeKind::kGroupTail:
-      line(out, level, "%s(gi=%d)", name, as<NFAGroupTailNode>(node).gi);
-      break;
     case NodeKind::kGroupLoopPrologue:
-      line(out, level, "%s(gi=%d)", name, as<NFAGroupLoopPrologueNode>(node).gi);
+      line(out, level, "%s(gi=%d)", name, shownGroup(node));
       break;
     case NodeKind::kStart:
     case NodeKind::kEnd:
