@@ -3,9 +3,6 @@
 // installed logrotate snippet does it, while a run writes and between runs.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +12,7 @@
 
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace fcfw::testing {
@@ -24,27 +22,6 @@ namespace fs = std::filesystem;
 
 const std::string kSourceDir = FCFW_SOURCE_DIR;
 const std::string kDocumentDone = "Generating self-discovery XML...done.\n";
-
-// Runs args (the program found on PATH, no shell) with its standard output and error going to
-// output_file; returns its exit status, or -1 when it could not be run or did not exit.
-int RunProgram(const std::vector<std::string>& args, const std::string& output_file) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int fd = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(126);
-    dup2(fd, STDOUT_FILENO);
-    dup2(fd, STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 std::string Golden(const std::string& name) {
   return ReadFile(kSourceDir + "/tests/e2e/golden/" + name);

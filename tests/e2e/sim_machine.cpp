@@ -1,14 +1,12 @@
 #include "tests/e2e/sim_machine.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/run_program.h"
 #include "tests/support/xml_check.h"
 
 namespace fcfw::testing {
@@ -17,23 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kHarness = std::string(FCFW_SOURCE_DIR) + "/sim/run-in-sim";
-
-// Runs argv without a shell and waits for it; returns its exit status, or -1 when it could
-// not be started or did not exit.
-int Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    execv(argv[0], argv.data());
-    _exit(126);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 std::string HarnessOption(LogPlace place) {
   switch (place) {
@@ -77,7 +58,7 @@ bool SimMachine::Available() {
   static const bool available = [] {
     TempDir probe;
     fs::create_directories(probe.File("package"));
-    return Spawn({kHarness, probe.path(), "--", "/bin/true"}) == 0;
+    return RunProgram({kHarness, probe.path(), "--", "/bin/true"}) == 0;
   }();
   return available;
 }
@@ -131,14 +112,14 @@ void SimMachine::BuildSysfs(const std::string& description) {
   const std::string tree = work_.File("root/sys");
   fs::remove_all(tree);
   const std::string generator = std::string(FCFW_SOURCE_DIR) + "/sim/make-sysfs";
-  if (Spawn({generator, description_file, tree}) != 0) {
+  if (RunProgram({generator, description_file, tree}) != 0) {
     throw std::runtime_error("make-sysfs failed on the description");
   }
 }
 
 void SimMachine::UseHbaMachine(const std::string& name) {
   const std::string script = std::string(FCFW_SOURCE_DIR) + "/sim/lay-out-machine";
-  if (Spawn({script, name, work_.path(), std::string(FCFW_SIM_BUILD_DIR) + "/.."}) != 0) {
+  if (RunProgram({script, name, work_.path(), std::string(FCFW_SIM_BUILD_DIR) + "/.."}) != 0) {
     throw std::runtime_error("cannot lay out the machine " + name);
   }
 }
@@ -214,7 +195,7 @@ void SimMachine::Harness(const std::vector<std::string>& options,
     command.push_back(std::string(FCFW_BIN_DIR) + "/" + program);
   }
   command.insert(command.end(), args.begin(), args.end());
-  const int harness = Spawn(command);
+  const int harness = RunProgram(command);
   if (harness == kHarnessNoNamespace || harness < 0) {
     throw std::runtime_error("the simulated machine could not be set up");
   }
