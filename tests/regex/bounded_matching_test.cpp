@@ -13,6 +13,7 @@
 namespace fcfw {
 namespace {
 
+using regex_test::textOf;
 using regex_test::widen;
 using Span = std::pair<int, int>;  // start and end of a group; {-1, -1}: took no part
 using MemoMode = FailureMemoMode;
@@ -32,17 +33,6 @@ const char* modeName(MemoMode mode) {
       return "from start";
   }
   return "?";
-}
-
-template <class Ch>
-std::basic_string<Ch> textOf(const std::string& narrow);
-template <>
-std::string textOf<char>(const std::string& narrow) {
-  return narrow;
-}
-template <>
-std::wstring textOf<wchar_t>(const std::string& narrow) {
-  return widen(narrow);
 }
 
 template <class Ch>

@@ -12,7 +12,7 @@
 namespace fcfw {
 namespace {
 
-using regex_test::widen;
+using regex_test::textOf;
 
 enum Mode { kWhole, kFind };
 using Span = std::pair<int, int>;  // start and end of a group; {-1, -1}: took no part
@@ -273,17 +273,6 @@ std::vector<std::string> allTexts(const std::string& alphabet, size_t maxLength)
     for (char c : alphabet) texts.push_back(texts[from] + c);
   }
   return texts;
-}
-
-template <class Ch>
-std::basic_string<Ch> textOf(const std::string& narrow);
-template <>
-std::string textOf<char>(const std::string& narrow) {
-  return narrow;
-}
-template <>
-std::wstring textOf<wchar_t>(const std::string& narrow) {
-  return widen(narrow);
 }
 
 template <class Ch>

@@ -13,6 +13,18 @@ inline std::wstring widen(const std::string& text) {
   return wide;
 }
 
+// A test text for the variant of Ch: as it is for char, widened byte-wise for wchar_t.
+template <class Ch>
+std::basic_string<Ch> textOf(const std::string& narrow);
+template <>
+inline std::string textOf<char>(const std::string& narrow) {
+  return narrow;
+}
+template <>
+inline std::wstring textOf<wchar_t>(const std::string& narrow) {
+  return widen(narrow);
+}
+
 // What action writes to standard error.
 inline std::string capturedStderr(const std::function<void()>& action) {
   testing::internal::CaptureStderr();
