@@ -8,6 +8,15 @@
 #include "regex/pattern_registry.h"
 
 namespace fcfw {
+namespace {
+
+// The pattern the class operations use for pattern and flags (see PatternRegistry).
+template <class Ch>
+BasicPattern<Ch>* keptForClassOperation(const std::basic_string<Ch>& pattern, unsigned flags) {
+  return PatternRegistry<Ch>::instance().forClassOperation(pattern, flags);
+}
+
+}  // namespace
 
 template <class Ch>
 BasicPattern<Ch>::BasicPattern(const Text& text, unsigned flags) : pattern_(text), flags_(flags) {}
@@ -79,20 +88,15 @@ typename BasicPattern<Ch>::Text BasicPattern<Ch>::replaceIn(const Text& subject,
 }
 
 template <class Ch>
-BasicPattern<Ch>* BasicPattern<Ch>::keptForClassOperation(const Text& pattern, unsigned flags) {
-  return PatternRegistry<Ch>::instance().forClassOperation(pattern, flags);
-}
-
-template <class Ch>
 bool BasicPattern<Ch>::matchesWhole(const Text& pattern, const Text& subject, unsigned flags) {
-  BasicPattern* compiled = keptForClassOperation(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation<Ch>(pattern, flags);
   return compiled && compiled->matchesWhole(subject);
 }
 
 template <class Ch>
 NthMatch<Ch> BasicPattern<Ch>::findNth(const Text& pattern, const Text& subject, int n,
                                        unsigned flags) {
-  BasicPattern* compiled = keptForClassOperation(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation<Ch>(pattern, flags);
   if (!compiled) return {};
   Matcher& matcher = *compiled->matcher_;
   matcher.setSubject(subject);
@@ -109,7 +113,7 @@ template <class Ch>
 std::vector<typename BasicPattern<Ch>::Text> BasicPattern<Ch>::findAllIn(const Text& pattern,
                                                                          const Text& subject,
                                                                          unsigned flags) {
-  BasicPattern* compiled = keptForClassOperation(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation<Ch>(pattern, flags);
   return compiled ? compiled->findAllIn(subject) : std::vector<Text>();
 }
 
@@ -118,7 +122,7 @@ std::vector<typename BasicPattern<Ch>::Text> BasicPattern<Ch>::splitText(const T
                                                                          const Text& subject,
                                                                          bool keepEmpty, int limit,
                                                                          unsigned flags) {
-  BasicPattern* compiled = keptForClassOperation(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation<Ch>(pattern, flags);
   return compiled ? compiled->splitText(subject, keepEmpty, limit) : std::vector<Text>();
 }
 
@@ -127,7 +131,7 @@ typename BasicPattern<Ch>::Text BasicPattern<Ch>::replaceIn(const Text& pattern,
                                                             const Text& subject,
                                                             const Text& replacement,
                                                             unsigned flags) {
-  BasicPattern* compiled = keptForClassOperation(pattern, flags);
+  BasicPattern* compiled = keptForClassOperation<Ch>(pattern, flags);
   return compiled ? compiled->replaceIn(subject, replacement) : Text();
 }
 

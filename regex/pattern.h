@@ -102,7 +102,6 @@ class BasicPattern {
  private:
   friend class PatternCompiler<Ch>;
   BasicPattern(const Text& text, unsigned flags);
-  static BasicPattern* keptForClassOperation(const Text& pattern, unsigned flags);
 
   std::vector<std::unique_ptr<BasicNFANode<Ch>>> nodes_;
   std::unique_ptr<Matcher> matcher_;

@@ -17,7 +17,7 @@ const RegisteredPattern<Ch>* PatternRegistry<Ch>::find(const Text& name) const {
 template <class Ch>
 void PatternRegistry<Ch>::add(const Text& name, RegisteredPattern<Ch> entry) {
   registered_[name] = std::move(entry);
-  dropKeptForClassOperations();
+  keptForClassOperations_.clear();
 }
 
 template <class Ch>
@@ -36,8 +36,7 @@ BasicPattern<Ch>* PatternRegistry<Ch>::forClassOperation(const Text& text, unsig
   }
   std::unique_ptr<BasicPattern<Ch>> compiled = BasicPattern<Ch>::compile(text, flags);
   if (!compiled) return nullptr;
-  if (keptCount_ == kMaxKeptForClassOperations) dropKeptForClassOperations();
-  ++keptCount_;
+  if (keptCount() == kMaxKeptForClassOperations) keptForClassOperations_.clear();
   BasicPattern<Ch>* pattern = compiled.get();
   keptForClassOperations_[flags].emplace(text, std::move(compiled));
   return pattern;

@@ -38,15 +38,16 @@ class PatternRegistry {
   // Destroys every cached pattern, those kept for the class operations too.
   void clearCache() {
     cache_.clear();
-    dropKeptForClassOperations();
+    keptForClassOperations_.clear();
   }
 
  private:
   std::map<Text, RegisteredPattern<Ch>> registered_;
   std::map<Text, std::unique_ptr<BasicPattern<Ch>>> cache_;
-  void dropKeptForClassOperations() {
-    keptForClassOperations_.clear();
-    keptCount_ = 0;
+  size_t keptCount() const {
+    size_t count = 0;
+    for (const auto& byFlags : keptForClassOperations_) count += byFlags.second.size();
+    return count;
   }
   // Texts in the order of their character codes, compared one character at a time: the C
   // library's vectorised wide comparison reads past the end of short texts, which valgrind
@@ -63,7 +64,6 @@ class PatternRegistry {
   // By flags, then by text: a lookup compares the caller's text without copying it.
   std::map<unsigned, std::map<Text, std::unique_ptr<BasicPattern<Ch>>, CodeOrder>>
       keptForClassOperations_;
-  size_t keptCount_ = 0;
 };
 
 }  // namespace fcfw
