@@ -11,6 +11,9 @@ FCFW_JOBS=${FCFW_JOBS:-$(nproc)}
 FCFW_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libgtest-dev zip unzip
                      util-linux mount libhbalinux2 valgrind
                      libxml2-utils groff man-db logrotate)
+# The portable build (scripts/build-portable.sh) makes Debian userlands with debootstrap, and
+# scripts/check-portable.sh reads executables with binutils' readelf and objdump.
+FCFW_PORTABLE_PACKAGES=(debootstrap binutils)
 # The fuzzer build needs clang and its runtime libraries.
 FCFW_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
