@@ -4,6 +4,7 @@
 #   ports            what a query (/q) prints: one line per adapter port
 #   flash-exit-code  the code a flash run ends with (0 when absent)
 #   flash-seconds    how long a flash run takes (no time when absent)
+#   ../flashed       when present, copied over /var/lib/fcfw-sim after a flash that ends 0
 #   remove-script-after-query   when present, a query deletes this script after answering
 # A flash run appends its switches to flash-calls, one line per run.
 state=/var/lib/fcfw-sim/emulex
@@ -23,4 +24,8 @@ echo "elxflash: adapter reset pending" >&2
 [ -f "$state/flash-seconds" ] && sleep "$(cat "$state/flash-seconds")"
 code=0
 [ -f "$state/flash-exit-code" ] && code=$(cat "$state/flash-exit-code")
+# A machine that describes itself as flashed (flashed/, laid out like the machine) takes
+# that shape when a flash succeeds, so that its next discovery shows what was flashed.
+flashed=/var/lib/fcfw-sim/flashed
+if [ "$code" = 0 ] && [ -d "$flashed" ]; then cp -R "$flashed/." /var/lib/fcfw-sim/; fi
 exit "$code"
