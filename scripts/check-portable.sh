@@ -31,9 +31,17 @@ newer_than() {
 
 status=0
 for executable in "$@"; do
-  if ! dynamic=$(LC_ALL=C readelf -d "$executable" 2>&1) ||
-    ! symbols=$(LC_ALL=C objdump -T "$executable" 2>&1); then
+  if ! LC_ALL=C readelf -h "$executable" >/dev/null 2>&1 ||
+    ! dynamic=$(LC_ALL=C readelf -d "$executable" 2>&1); then
     echo "$executable: not an ELF executable" >&2
+    status=1
+    continue
+  fi
+  # A static executable has no dynamic section, so no library and no symbol version to need.
+  symbols=
+  if [[ $dynamic != *"no dynamic section"* ]] &&
+    ! symbols=$(LC_ALL=C objdump -T "$executable" 2>&1); then
+    echo "$executable: its dynamic symbols cannot be read: $symbols" >&2
     status=1
     continue
   fi

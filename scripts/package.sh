@@ -3,7 +3,8 @@
 # vendor's kit or tool, in a folder and in a .tar.gz of that folder, both named
 # fcfw-VENDOR-VERSION.
 #
-#   scripts/package.sh [--bin DIR] [--output DIR] [--version VERSION] VENDOR CATALOGUE KIT
+#   scripts/package.sh [--bin DIR] [--allow-host-build] [--output DIR] [--version VERSION]
+#                      VENDOR CATALOGUE KIT
 #
 #   VENDOR     emulex, qlogic or brocade
 #   CATALOGUE  the catalogue to ship; it must follow schemas/reference-catalogue.xsd, and its
@@ -13,7 +14,11 @@
 #                       exactly one elxflashStandalone*/lx/elxflash.sh
 #              qlogic:  the QLogic update tool, shipped as zkqlafwupdate
 #              brocade: the Brocade boot-code tool, shipped as bcu_bootupdate
-#   --bin DIR      where fcfw-VENDOR is taken from (default: build/bin of this tree)
+#   --bin DIR      where fcfw-VENDOR is taken from (default: build-portable/bin of this tree,
+#                  which scripts/build-portable.sh makes)
+#   --allow-host-build  ships an executable that needs more than glibc's libraries, or a newer
+#                  glibc than the servers packages go to have (scripts/check-portable.sh tells);
+#                  without it such an executable is refused
 #   --output DIR   where the folder and the archive go (default: the current directory); an
 #                  earlier package of the same name there is replaced
 #   --version V    the package's version (default: the catalogue's version attribute)
@@ -24,7 +29,8 @@
 # somewhere writable: fcfw-emulex unpacks its kit beside itself, and every program writes its
 # discovery document where it is told.
 #
-# Exit status: 0 when the package was made; 1 when an input is wrong (nothing is written);
+# Exit status: 0 when the package was made; 1 when an input is wrong or the executable would not
+# run on the servers packages go to (nothing is written);
 # 2 on a usage error.
 set -euo pipefail
 
@@ -41,11 +47,13 @@ fail() {
   exit 1
 }
 
-bin=$root/build/bin
+bin=$root/build-portable/bin
+allow_host_build=
 output=.
 version=
 while [ $# -gt 0 ]; do
   case $1 in
+    --allow-host-build) allow_host_build=1; shift ;;
     --bin | --output | --version)
       [ $# -ge 2 ] || usage
       case $1 in
@@ -71,7 +79,7 @@ case $vendor in
 esac
 program=fcfw-$vendor
 
-for tool in xmllint tar gzip unzip; do
+for tool in xmllint tar gzip unzip readelf objdump; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
 done
 
@@ -97,6 +105,12 @@ done
 
 # The executable.
 [ -f "$bin/$program" ] && [ -x "$bin/$program" ] || fail "$bin/$program: no such executable"
+# Built to run on every server packages go to, unless told otherwise.
+if [ -z "$allow_host_build" ] && ! needs=$("$root/scripts/check-portable.sh" "$bin/$program"); then
+  printf '%s\n' "$needs" >&2
+  fail "$bin/$program would not run on every server packages go to" \
+    "(scripts/build-portable.sh makes one that does; --allow-host-build ships this one anyway)"
+fi
 
 # The kit or tool.
 [ -f "$kit" ] || fail "$kit: no such file"

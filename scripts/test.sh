@@ -1,13 +1,21 @@
 #!/bin/bash
-# Builds everything and runs the whole test suite: the unit and end-to-end tests (the latter
-# on the simulated machine, in a private mount namespace), then the regex fuzzer for a fixed
+# Builds everything and runs the whole test suite: the portable build of the shipped
+# executables, the unit and end-to-end tests (the latter on the simulated machine, in a private
+# mount namespace) and the packages run in other Debian userlands, then the fuzzers for a fixed
 # number of inputs. Installs the Debian packages it needs when they are missing.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-ensure_packages "${FCFW_BUILD_PACKAGES[@]}" "${FCFW_FUZZ_PACKAGES[@]}"
+ensure_packages "${FCFW_BUILD_PACKAGES[@]}" "${FCFW_FUZZ_PACKAGES[@]}" \
+  "${FCFW_PORTABLE_PACKAGES[@]}"
 
 cd "$FCFW_ROOT"
+# The executables packages ship, which the packaging tests run in other Debian userlands; that
+# takes root (outside CI those tests are skipped without it).
+if [ "$(id -u)" = 0 ]; then
+  echo "== Portable build (build-portable/, in a Debian 11 userland)"
+  scripts/build-portable.sh
+fi
 echo "== Build and test (build/)"
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$FCFW_JOBS"

@@ -16,7 +16,7 @@ std::vector<std::string> UnderValgrind(const std::string& program,
                                        const std::vector<std::string>& program_args) {
   const std::vector<std::string>& command = SimMachine::ValgrindCommand();
   std::vector<std::string> args(command.begin() + 1, command.end());
-  args.push_back(std::string(FCFW_BIN_DIR) + "/" + program);
+  args.push_back(SimMachine::ProgramPath(program));
   args.insert(args.end(), program_args.begin(), program_args.end());
   return args;
 }

@@ -63,13 +63,14 @@ TEST_F(PackagingTest, AssembledSamplePackagesDiscoverTheirServers) {
   for (const Sample& sample : samples) {
     SCOPED_TRACE(sample.vendor);
     const std::string packages = scratch_.File(sample.vendor);
-    ASSERT_EQ(
-        RunProgram({kSourceDir + "/scripts/package.sh", "--bin", FCFW_BIN_DIR, "--output", packages,
-                    "--version", "1.0", sample.vendor,
-                    kSourceDir + "/sim/packages/" + sample.vendor + "/reference.xml", sample.kit},
-                   output),
-        0)
-        << ReadFile(output);
+    std::vector<std::string> assemble = {kSourceDir + "/scripts/package.sh", "--bin",
+                                         SimMachine::ProgramFolder()};
+    // This machine's own build is shipped only when told; a portable build needs no word.
+    if (SimMachine::ProgramsOfThisBuild()) assemble.push_back("--allow-host-build");
+    assemble.insert(assemble.end(),
+                    {"--output", packages, "--version", "1.0", sample.vendor,
+                     kSourceDir + "/sim/packages/" + sample.vendor + "/reference.xml", sample.kit});
+    ASSERT_EQ(RunProgram(assemble, output), 0) << ReadFile(output);
 
     SimMachine machine(sample.vendor);
     UnpackInto(machine, packages + "/fcfw-" + sample.vendor + "-1.0.tar.gz", output);
@@ -151,7 +152,7 @@ TEST_F(PackagingTest, LogrotateSnippetRotatesTheLogBetweenRuns) {
        "  \"$1\" /d discovery.xml >/dev/null\n"
        "  [ $round = 3 ] || /usr/sbin/logrotate -f -s /var/logrotate.state \"$2\" || exit 10\n"
        "done\n",
-       "sh", std::string(FCFW_BIN_DIR) + "/fcfw-emulex", snippet},
+       "sh", SimMachine::ProgramPath("fcfw-emulex"), snippet},
       LogPlace::kWritable, "/bin/sh");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");

@@ -37,6 +37,19 @@ bool SimMachine::UnderValgrind() {
   return setting != nullptr && *setting != '\0' && std::string(setting) != "0";
 }
 
+std::string SimMachine::ProgramFolder() {
+  const char* folder = std::getenv("FCFW_E2E_PROGRAMS");
+  return folder != nullptr && *folder != '\0' ? folder : FCFW_BIN_DIR;
+}
+
+bool SimMachine::ProgramsOfThisBuild() { return ProgramFolder() == FCFW_BIN_DIR; }
+
+std::string SimMachine::ProgramPath(const std::string& program) {
+  const bool shipped =
+      program == "fcfw-emulex" || program == "fcfw-qlogic" || program == "fcfw-brocade";
+  return (shipped ? ProgramFolder() : std::string(FCFW_BIN_DIR)) + "/" + program;
+}
+
 const std::vector<std::string>& SimMachine::ValgrindCommand() {
   static const std::vector<std::string> command = {
       "/usr/bin/valgrind", "--quiet", "--error-exitcode=" + std::to_string(kValgrindFoundErrors),
@@ -192,7 +205,7 @@ void SimMachine::Harness(const std::vector<std::string>& options,
   } else {
     if (UnderValgrind())
       command.insert(command.end(), ValgrindCommand().begin(), ValgrindCommand().end());
-    command.push_back(std::string(FCFW_BIN_DIR) + "/" + program);
+    command.push_back(ProgramPath(program));
   }
   command.insert(command.end(), args.begin(), args.end());
   const int harness = RunProgram(command);

@@ -47,6 +47,14 @@ class SimMachine {
   // The exit status valgrind gives a run in which it found errors.
   static constexpr int kValgrindFoundErrors = 99;
 
+  // The folder the shipped programs (fcfw-emulex, fcfw-qlogic, fcfw-brocade) are run from:
+  // FCFW_E2E_PROGRAMS when set (the portable build, for one), else this build's own. Whether
+  // they are this build's own. Test drivers always come from this build.
+  static std::string ProgramFolder();
+  static bool ProgramsOfThisBuild();
+  // The path of program: a shipped program in ProgramFolder(), anything else in this build.
+  static std::string ProgramPath(const std::string& program);
+
   // Whether the namespace can be made here; the result is probed once per process.
   static bool Available();
   // Whether a machine without the namespace must fail the tests rather than skip them: under

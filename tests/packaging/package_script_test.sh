@@ -9,7 +9,7 @@ source_dir=$1
 bin=$2
 sim_build=$3
 package=$source_dir/scripts/package.sh
-require_tools xmllint tar gzip zip unzip sed
+require_tools xmllint tar gzip zip unzip sed cc readelf objdump
 
 emulex_kit=$sim_build/packages/emulex/elxflashStandalone-linux-12.8.614.23.zip
 qlogic_tool=$source_dir/sim/qlogic-tool/zkqlafwupdate
@@ -17,12 +17,16 @@ brocade_tool=$source_dir/sim/brocade-tool/bcu_bootupdate
 catalogue_of() { echo "$source_dir/sim/packages/$1/reference.xml"; }
 
 # run_package OUTPUT ARGS...: runs the assembler into OUTPUT; output and errors in $work/out
-# and $work/err, the exit status in $status.
+# and $work/err, the exit status in $status. BIN_DIR is this machine's own build, so it is
+# shipped with --allow-host-build unless $host_build_check says the check is under test.
+host_build_check=
 run_package() {
   local output=$1
   shift
   rm -rf "$output"
-  "$package" --bin "$bin" --output "$output" "$@" >"$work/out" 2>"$work/err"
+  local allow=(--allow-host-build)
+  [ -z "$host_build_check" ] || allow=()
+  "$package" --bin "$bin" "${allow[@]}" --output "$output" "$@" >"$work/out" 2>"$work/err"
   status=$?
 }
 
@@ -90,6 +94,10 @@ echo "not an archive" >"$work/elxflashStandalone-text.zip"
     cd inner && zip -q ../../elxflashStandalone-escaping.zip ../../versioned.xml
 ) || fail_case "inputs" "the kits could not be made"
 mkdir "$work/no-executables"
+# An executable that needs no shared library at all runs on every server.
+mkdir "$work/static"
+printf 'int main(void) { return 0; }\n' >"$work/static.c"
+cc -static -o "$work/static/fcfw-qlogic" "$work/static.c" || fail_case "inputs" "no static executable"
 
 expect_package "emulex sample" emulex fcfw-emulex-1.0 "$emulex_kit" \
   elxflashStandalone-linux-12.8.614.23.zip -rw-r--r-- "$(catalogue_of emulex)" \
@@ -130,5 +138,17 @@ expect_refusal "kit of two scripts" 1 "holds 2 copies of elxflashStandalone*/lx/
   --version 1 emulex "$(catalogue_of emulex)" "$work/elxflashStandalone-two.zip"
 expect_refusal "kit leading out of the folder" 1 "paths that lead out of the package folder" \
   --version 1 emulex "$(catalogue_of emulex)" "$work/elxflashStandalone-escaping.zip"
+
+# Whether the executable runs on the servers packages go to: this machine's own build needs its
+# libxml2 and a newer glibc, and is shipped only when told.
+host_build_check=1
+expect_refusal "a host build that needs more than glibc" 1 "needs libxml2.so.2" \
+  --version 1 qlogic "$(catalogue_of qlogic)" "$qlogic_tool"
+grep -q -F "would not run on every server packages go to" "$work/err" ||
+  fail_case "a host build that needs more than glibc" "no reason given: $(cat "$work/err")"
+bin=$work/static expect_package "a static executable needs nothing" qlogic fcfw-qlogic-1 \
+  "$qlogic_tool" zkqlafwupdate -rwxr-xr-x "$(catalogue_of qlogic)" \
+  --version 1 qlogic "$(catalogue_of qlogic)" "$qlogic_tool"
+host_build_check=
 
 finish
