@@ -12,8 +12,7 @@ set -euo pipefail
 
 # The libraries glibc ships, which every server has; and the newest glibc symbol version an
 # executable may ask for (Red Hat 8's glibc).
-glibc_libraries=(libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1
-                 ld-linux-x86-64.so.2)
+glibc_libraries=(libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 ld-linux-x86-64.so.2)
 baseline=2.28
 
 if [ $# -eq 0 ]; then
