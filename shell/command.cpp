@@ -1,13 +1,18 @@
 #include "shell/command.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <thread>
 
 #include "shell/unique_file.h"
 
@@ -112,6 +117,132 @@ int RunShellShielded(const std::string& command) {
     if (errno != EINTR) return -1;
   }
   return status;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A file descriptor, closed when the owner goes away.
+class UniqueDescriptor {
+ public:
+  explicit UniqueDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
+  ~UniqueDescriptor() { reset(); }
+  UniqueDescriptor(const UniqueDescriptor&) = delete;
+  UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
+  int get() const { return descriptor_; }
+  void reset() {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = -1;
+  }
+
+ private:
+  int descriptor_;
+};
+
+// posix_spawn's file actions, destroyed when the owner goes away.
+class SpawnFileActions {
+ public:
+  SpawnFileActions() { posix_spawn_file_actions_init(&actions_); }
+  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+// Spawn attributes that put the child in a process group of its own.
+class OwnProcessGroup {
+ public:
+  OwnProcessGroup() {
+    posix_spawnattr_init(&attributes_);
+    posix_spawnattr_setpgroup(&attributes_, 0);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
+  }
+  ~OwnProcessGroup() { posix_spawnattr_destroy(&attributes_); }
+  OwnProcessGroup(const OwnProcessGroup&) = delete;
+  OwnProcessGroup& operator=(const OwnProcessGroup&) = delete;
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+int MillisecondsUntil(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1000));
+}
+
+// Reads what the pipe holds into result, keeping at most limit bytes. False at end of file or
+// on a read error.
+bool ReadAvailable(int pipe, std::size_t limit, BoundedCommandResult& result) {
+  char chunk[65536];
+  const ssize_t got = read(pipe, chunk, sizeof chunk);
+  if (got < 0) return errno == EINTR || errno == EAGAIN;
+  if (got == 0) return false;
+  const std::size_t room = limit - std::min(limit, result.output.size());
+  const std::size_t kept = std::min(room, static_cast<std::size_t>(got));
+  result.output.append(chunk, kept);
+  if (kept < static_cast<std::size_t>(got)) result.output_cut = true;
+  return true;
+}
+
+// Reaps child when it has ended; false while it runs.
+bool Reaped(pid_t child, int& status) {
+  const pid_t done = waitpid(child, &status, WNOHANG);
+  return done == child || (done < 0 && errno != EINTR);
+}
+
+}  // namespace
+
+BoundedCommandResult RunBoundedCommand(const std::string& command, const CommandLimits& limits) {
+  FlushOwnOutput();
+  BoundedCommandResult result;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return result;
+  UniqueDescriptor read_end(ends[0]);
+  UniqueDescriptor write_end(ends[1]);
+  SpawnFileActions actions;
+  posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
+  const OwnProcessGroup group;
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, "/bin/sh", actions.get(), group.get(), const_cast<char**>(argv),
+                  environ) != 0) {
+    return result;
+  }
+  write_end.reset();
+  const Clock::time_point deadline = Clock::now() + limits.time;
+  bool open = true;
+  int status = 0;
+  bool reaped = false;
+  while (Clock::now() < deadline) {
+    if (open) {
+      pollfd ready{read_end.get(), POLLIN, 0};
+      const int polled = poll(&ready, 1, MillisecondsUntil(deadline));
+      if (polled > 0) open = ReadAvailable(read_end.get(), limits.output_bytes, result);
+      if (polled < 0 && errno != EINTR) open = false;
+      continue;
+    }
+    reaped = Reaped(child, status);
+    if (reaped) break;
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::min(10, MillisecondsUntil(deadline))));
+  }
+  if (!reaped) {
+    // The time is up: end the command and whatever it started, then collect the shell.
+    kill(-child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.ending = CommandEnding::kTimedOut;
+    return result;
+  }
+  result.ending = CommandEnding::kExited;
+  result.exit_code = ShellExitCode(status);
+  return result;
 }
 
 int ShellExitCode(int status) {

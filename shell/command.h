@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <string>
 
 namespace fcfw {
@@ -10,6 +12,35 @@ inline constexpr const char* kRunCommandError = "ERROR";
 // feeds included (empty when it printed nothing), or "ERROR" when the shell could not be
 // started. Standard error is not captured; the command's exit status is discarded.
 std::string RunCommand(const std::string& command);
+
+// Bounds on a command whose output the program reads (a vendor tool's query, a kit's unpack).
+struct CommandLimits {
+  // After this long the command and every process of its process group are killed.
+  std::chrono::milliseconds time;
+  // At most this many bytes of its standard output are kept; the rest is read and dropped.
+  std::size_t output_bytes;
+};
+
+// How a bounded command ended.
+enum class CommandEnding {
+  kExited,      // it ended by itself (exit_code tells how)
+  kTimedOut,    // it was killed at the time limit, with whatever it had printed
+  kNotStarted,  // the shell could not be started
+};
+
+struct BoundedCommandResult {
+  CommandEnding ending = CommandEnding::kNotStarted;
+  std::string output;       // standard output, cut at the output limit
+  bool output_cut = false;  // it printed more than the limit
+  int exit_code = 0;        // ShellExitCode of its status, when it exited
+};
+
+// Runs command through the shell like RunCommand, within limits: the shell runs in a process
+// group of its own, its standard output is read while it runs (standard error is left alone),
+// and it is waited for until it ends or the time limit passes, whichever comes first. At the
+// limit the whole process group is killed and reaped; a command whose children keep running
+// after the shell exited is waited for the same way, since they may still write.
+BoundedCommandResult RunBoundedCommand(const std::string& command, const CommandLimits& limits);
 
 // Runs command through the shell (the C library `system`), waits for it, and returns the
 // raw status that `system` returned.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <string>
+#include <thread>
 
 namespace fcfw {
 namespace {
@@ -76,6 +78,73 @@ TEST(RunShellShieldedTest, ASignalToThisProcessWaitsForTheCommand) {
   // The command signals its parent, this process, and then ends on its own.
   const int status = RunShellShielded("kill -TERM $PPID; kill -HUP $PPID; sleep 0.2; exit 4");
   EXPECT_EQ(ShellExitCode(status), 4);
+}
+
+constexpr CommandLimits kRoomy{std::chrono::seconds(60), 1 << 20};
+
+TEST(RunBoundedCommandTest, KeepsOutputAndExitCodeOfACommandThatEnds) {
+  struct Case {
+    const char* command;
+    std::string output;
+    int code;
+  } const cases[] = {
+      {"true", "", 0},
+      {"printf 'a\\000b\\nc'", std::string("a\0b\nc", 5), 0},
+      {"echo out; echo err >&2; exit 5", "out\n", 5},
+      {"./no-such-tool-here", "", 127},
+      {"kill -9 $$", "", 128 + 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const BoundedCommandResult result = RunBoundedCommand(c.command, kRoomy);
+    EXPECT_EQ(result.ending, CommandEnding::kExited);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_FALSE(result.output_cut);
+    EXPECT_EQ(result.exit_code, c.code);
+  }
+}
+
+TEST(RunBoundedCommandTest, OutputBeyondTheBoundIsReadAndDropped) {
+  const CommandLimits limits{std::chrono::seconds(60), 1000};
+  // The command only ends once everything it printed was read.
+  const BoundedCommandResult big =
+      RunBoundedCommand("head -c 5000000 /dev/zero | tr '\\0' y; exit 3", limits);
+  EXPECT_EQ(big.ending, CommandEnding::kExited);
+  EXPECT_EQ(big.exit_code, 3);
+  EXPECT_EQ(big.output, std::string(1000, 'y'));
+  EXPECT_TRUE(big.output_cut);
+  const BoundedCommandResult exact = RunBoundedCommand("head -c 1000 /dev/zero", limits);
+  EXPECT_EQ(exact.output.size(), 1000u);
+  EXPECT_FALSE(exact.output_cut);
+}
+
+bool ProcessGone(pid_t process) {
+  // A killed process may take a moment to be reaped by whoever inherited it.
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    if (kill(process, 0) != 0 && errno == ESRCH) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(RunBoundedCommandTest, ACommandPastItsTimeIsEndedWithItsChildren) {
+  const CommandLimits limits{std::chrono::milliseconds(300), 1 << 20};
+  struct Case {
+    const char* label;
+    const char* command;  // prints the pid of a child that would outlive it, then hangs
+  } const cases[] = {
+      {"the shell waits", "sleep 100 & echo $!; wait"},
+      {"the shell is gone, a child holds the output", "sleep 100 & echo $!; exit 0"},
+      {"endless output", "sleep 100 & echo $!; yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const BoundedCommandResult result = RunBoundedCommand(c.command, limits);
+    EXPECT_EQ(result.ending, CommandEnding::kTimedOut);
+    const pid_t child = std::atoi(result.output.c_str());
+    ASSERT_GT(child, 0) << result.output.substr(0, 100);
+    EXPECT_TRUE(ProcessGone(child));
+  }
 }
 
 }  // namespace
