@@ -58,7 +58,16 @@ int AdapterRecordList::collectAdapterRecords() {
   PciIdFinder finder(sysfs_root_);
   for (const std::unique_ptr<FcHbaAdapter>& adapter : adapters) {
     records_.push_back(RecordOf(*adapter, finder));
+    if (!adapter->identified()) {
+      unidentified_.push_back(
+          {adapter->name(), adapter->vendor(), adapter->identificationFailure()});
+    }
+    if (adapter->portCountCut()) {
+      port_counts_cut_.push_back({adapter->name(), adapter->vendor(), adapter->numberOfPorts()});
+    }
   }
+  left_out_libraries_ = ProcessDispatcher().leftOutLibraries();
+  left_out_adapters_ = ProcessDispatcher().leftOutAdapters();
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "shell/unique_file.h"
 
@@ -51,7 +52,9 @@ HbaDispatcher::HbaDispatcher(std::unique_ptr<LibraryLoader> loader, std::string 
 HBA_STATUS HbaDispatcher::loadLibrary() {
   std::string text;
   if (!ReadWholeFile(config_path_, text)) return HBA_STATUS_ERROR;
-  const std::vector<HbaConfigEntry> entries = ParseHbaConfig(text);
+  HbaConfig config = ReadHbaConfig(text);
+  const std::vector<HbaConfigEntry>& entries = config.entries;
+  left_out_libraries_ = std::move(config.leftOut);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     HbaLibraryEntry& entry = libraries_[i];
     std::memset(entry.name, 0, sizeof entry.name);
@@ -100,11 +103,17 @@ HBA_STATUS HbaDispatcher::freeLibrary() {
     entry.entryPoints = HBA_ENTRYPOINTS{};
     entry.status = kFailedOrUnloaded;
   }
+  // The handles of unloaded libraries mean nothing any more.
+  for (auto open = open_handles_.begin(); open != open_handles_.end();) {
+    open = libraries_[open->first >> 16].status == kLoaded ? std::next(open)
+                                                           : open_handles_.erase(open);
+  }
   return HBA_STATUS_OK;
 }
 
 HBA_UINT32 HbaDispatcher::numberOfAdapters() {
   adapter_count_ = 0;
+  left_out_adapters_.clear();
   for (std::uint32_t library = 0; library < kMaxLibraries; ++library) {
     const HbaLibraryEntry& entry = libraries_[library];
     const HBA_ENTRYPOINTS& calls = entry.entryPoints;
@@ -113,6 +122,8 @@ HBA_UINT32 HbaDispatcher::numberOfAdapters() {
       continue;
     }
     const HBA_UINT32 count = calls.GetNumberOfAdaptersHandler();
+    const HBA_UINT32 room = static_cast<HBA_UINT32>(kMaxAdapters - adapter_count_);
+    if (count > room) left_out_adapters_.push_back({entry.name, count - room});
     for (HBA_UINT32 index = 0; index < count && adapter_count_ < kMaxAdapters; ++index) {
       // Room beyond what the standard promises, in case a library writes a longer name.
       char name[1024] = {};
@@ -141,9 +152,29 @@ HBA_HANDLE HbaDispatcher::openAdapter(const char* name) {
     if (entry.status != kLoaded || entry.entryPoints.OpenAdapterHandler == nullptr) return 0;
     char name_copy[kAdapterNameSize];
     std::memcpy(name_copy, adapter.name, sizeof name_copy);
-    return EncodeHandle(adapter.library, entry.entryPoints.OpenAdapterHandler(name_copy));
+    const HBA_HANDLE vendor_handle = entry.entryPoints.OpenAdapterHandler(name_copy);
+    if (vendor_handle == 0) return 0;
+    // The vendor's low 16 bits when no open handle of the library has them, else a free number.
+    HBA_HANDLE handle = EncodeHandle(adapter.library, vendor_handle);
+    for (HBA_HANDLE number = 1; (handle & 0xFFFFu) == 0 || open_handles_.count(handle) != 0;
+         ++number) {
+      if (number > 0xFFFFu) {
+        if (entry.entryPoints.CloseAdapterHandler != nullptr) {
+          entry.entryPoints.CloseAdapterHandler(vendor_handle);
+        }
+        return 0;
+      }
+      handle = EncodeHandle(adapter.library, number);
+    }
+    open_handles_[handle] = vendor_handle;
+    return handle;
   }
   return 0;
+}
+
+void HbaDispatcher::closeAdapter(HBA_HANDLE handle) {
+  forwardVoid(handle, &HBA_ENTRYPOINTS::CloseAdapterHandler);
+  open_handles_.erase(handle);
 }
 
 HBA_STATUS HbaDispatcher::decodeHandle(HBA_HANDLE handle, std::uint32_t* library,
@@ -152,7 +183,8 @@ HBA_STATUS HbaDispatcher::decodeHandle(HBA_HANDLE handle, std::uint32_t* library
   if (index >= kMaxLibraries) return HBA_STATUS_ERROR_INVALID_HANDLE;
   if (libraries_[index].status != kLoaded) return HBA_STATUS_ERROR;
   *library = index;
-  *vendor_handle = handle & 0xFFFFu;
+  const auto open = open_handles_.find(handle);
+  *vendor_handle = open != open_handles_.end() ? open->second : handle & 0xFFFFu;
   return HBA_STATUS_OK;
 }
 

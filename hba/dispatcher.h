@@ -5,8 +5,10 @@
 // standard HBA_* calls (hba_calls.h) are thin functions over it.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hba/hba_api.h"
 #include "hba/hba_config.h"
@@ -16,7 +18,8 @@
 namespace fcfw::hba {
 
 inline constexpr std::size_t kMaxAdapters = 64;
-inline constexpr std::size_t kAdapterNameSize = 64;  // with its terminating NUL
+// Adapter names are kept whole, up to the standard's 256 bytes with the NUL.
+inline constexpr std::size_t kAdapterNameSize = 256;
 
 // Where a library entry stands.
 enum LibraryStatus : std::int32_t {
@@ -38,8 +41,16 @@ struct HbaAdapterEntry {
   std::uint32_t library = 0;
 };
 
-// A dispatcher handle: the owning library's index in bits 31..16, the low 16 bits of the vendor
-// library's own handle in bits 15..0. 0 means "no handle".
+// Adapters a library reported beyond the adapter table's 64 entries.
+struct LeftOutAdapters {
+  std::string library;  // the library's name in the configuration
+  HBA_UINT32 count = 0;
+};
+
+// A dispatcher handle: the owning library's index in bits 31..16, a number of the dispatcher's
+// own in bits 15..0 (the low 16 bits of the vendor library's handle, unless another open handle
+// of that library has them or they are 0). The dispatcher keeps the vendor's whole handle for
+// each handle it gave out. 0 means "no handle".
 HBA_HANDLE EncodeHandle(std::uint32_t library, HBA_HANDLE vendor_handle);
 
 class HbaDispatcher {
@@ -56,16 +67,22 @@ class HbaDispatcher {
   // Unloads every loaded library (status 1 becomes 2). Always HBA_STATUS_OK.
   HBA_STATUS freeLibrary();
   // Rebuilds the adapter list from the loaded libraries, in library order; returns its length.
-  // Adapters past the 64th are left out; names are cut to 63 bytes.
+  // Adapters past the 64th are left out (leftOutAdapters counts them); names are kept whole
+  // up to 255 bytes.
   HBA_UINT32 numberOfAdapters();
-  // Copies the name of adapter index into name (at least 64 bytes). HBA_STATUS_OK, or
+  // Copies the name of adapter index into name (kAdapterNameSize bytes). HBA_STATUS_OK, or
   // HBA_STATUS_ERROR_ILLEGAL_INDEX when index is not below the adapter count.
   HBA_STATUS adapterName(HBA_UINT32 index, char* name) const;
-  // Opens the first adapter of that exact name; the dispatcher handle, or 0 when there is no
-  // such adapter, its library is not loaded or offers no open call.
+  // Opens the first adapter of that exact name; a new dispatcher handle, or 0 when there is no
+  // such adapter, its library is not loaded or offers no open call, or the library's open
+  // failed (returned 0).
   HBA_HANDLE openAdapter(const char* name);
-  // Splits a dispatcher handle. HBA_STATUS_OK; HBA_STATUS_ERROR_INVALID_HANDLE when the library
-  // index is 32 or more; HBA_STATUS_ERROR when that library is not loaded.
+  // Closes a handle openAdapter gave out: forwards the close, then forgets the handle.
+  void closeAdapter(HBA_HANDLE handle);
+  // Splits a dispatcher handle into its library and the vendor's whole handle (for a handle
+  // the dispatcher did not give out, or no longer knows, its low 16 bits). HBA_STATUS_OK;
+  // HBA_STATUS_ERROR_INVALID_HANDLE when the library index is 32 or more; HBA_STATUS_ERROR when
+  // that library is not loaded.
   HBA_STATUS decodeHandle(HBA_HANDLE handle, std::uint32_t* library,
                           HBA_HANDLE* vendor_handle) const;
   // Copies the whole path of the library that owns adapter index into path (256 bytes) and
@@ -99,6 +116,10 @@ class HbaDispatcher {
   const HbaLibraryEntry& library(std::size_t index) const { return libraries_.at(index); }
   std::uint32_t adapterCount() const { return adapter_count_; }
   const HbaAdapterEntry& adapter(std::size_t index) const { return adapters_.at(index); }
+  // Configuration entries past the library table's 32, as the last loadLibrary read them.
+  const std::vector<HbaConfigEntry>& leftOutLibraries() const { return left_out_libraries_; }
+  // Adapters past the adapter table's 64, by library, as the last numberOfAdapters found them.
+  const std::vector<LeftOutAdapters>& leftOutAdapters() const { return left_out_adapters_; }
 
  private:
   void loadEntry(HbaLibraryEntry& entry);
@@ -108,6 +129,10 @@ class HbaDispatcher {
   std::array<HbaLibraryEntry, kMaxLibraries> libraries_{};
   std::array<HbaAdapterEntry, kMaxAdapters> adapters_{};
   std::uint32_t adapter_count_ = 0;
+  std::vector<HbaConfigEntry> left_out_libraries_;
+  std::vector<LeftOutAdapters> left_out_adapters_;
+  // Every handle given out and not closed, with the vendor's whole handle.
+  std::map<HBA_HANDLE, HBA_HANDLE> open_handles_;
 };
 
 // The dispatcher of the process, made on first use with the real dynamic loader and the fixed

@@ -1,11 +1,13 @@
 #include "hba/fc_hba_adapter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "hba/attribute_text.h"
 #include "hba/dispatcher.h"
 #include "hba/hba_calls.h"
+#include "hba/vendor_extension_texts.h"
 
 namespace fcfw::hba {
 namespace {
@@ -65,7 +67,8 @@ void FcHbaAdapter::takeAttributes(HBA_ADAPTERATTRIBUTES& attributes) {
 }
 
 void FcHbaAdapter::loadPorts(HBA_HANDLE handle, std::int32_t& result) {
-  for (HBA_UINT32 index = 0; index < numberOfPorts_; ++index) {
+  const HBA_UINT32 count = std::min(numberOfPorts_, kMaxPortsRead);
+  for (HBA_UINT32 index = 0; index < count; ++index) {
     HBA_PORTATTRIBUTES attributes{};
     if (HBA_GetAdapterPortAttributes(handle, index, &attributes) != HBA_STATUS_OK) {
       result = kAdapterPartlyLoaded;
@@ -91,17 +94,29 @@ void FcHbaAdapter::readExtendedAttributes() {
   char message[kMessageSize] = {};
   int status = 0;
   if (bindExtension(name, library_path, library, message, &status) == 1) {
-    if (status != 0) return;
+    if (status != 0) {
+      identification_failure_ = message;
+      return;
+    }
     const HBA_HANDLE handle = HBA_OpenAdapter(name);
-    if (handle == 0) return;
-    readExtensionByHandle(nodeWwn_, extras_, message, handle);
+    if (handle == 0) {
+      identification_failure_ = extension_texts::kOpenFailure;
+      return;
+    }
+    const int result = readExtensionByHandle(nodeWwn_, extras_, message, handle, &identified_);
     HBA_CloseAdapter(handle);
+    if (!identified_) {
+      identification_failure_ = result == kExtensionRead ? extension_texts::kNoWwnMatch : message;
+    }
   } else {
     HBA_FreeLibrary();
-    readExtensionDirect(nodeWwn_, name, extras_, message);
+    identified_ = readExtensionDirect(nodeWwn_, name, extras_, message) == kExtensionRead;
+    if (!identified_) identification_failure_ = message;
     HBA_LoadLibrary();
   }
 }
+
+std::string FcHbaAdapter::vendor() const { return VendorForAdapter(name_.c_str()).vendor; }
 
 std::string FcHbaAdapter::nodeWwnText() const { return WwnText(nodeWwn_); }
 

@@ -13,6 +13,10 @@
 
 namespace fcfw::hba {
 
+// The most ports read of one adapter; the standard's adapters have a handful, and a library
+// that reports more is not trusted with the rest.
+inline constexpr HBA_UINT32 kMaxPortsRead = 256;
+
 // Results of loadAttributes and of the enumerator.
 enum AdapterLoadStatus : std::int32_t {
   kAdapterLoaded = 0,
@@ -32,8 +36,18 @@ class FcHbaAdapter {
   // Reads the name, attributes, ports and their counters of adapter adapterIndex through the
   // dispatcher. kAdapterLoaded when every call succeeded, else kAdapterPartlyLoaded.
   std::int32_t loadAttributes();
-  // Fetches the PCI extras through the vendor's management library; a failure leaves them.
+  // Fetches the PCI extras through the vendor's management library; a failure leaves them and
+  // is kept as the reason the adapter could not be identified.
   void readExtendedAttributes();
+
+  // Whether readExtendedAttributes read the adapter's PCI identity, and why not when it did not
+  // (the vendor extension's own message).
+  bool identified() const { return identified_; }
+  const std::string& identificationFailure() const { return identification_failure_; }
+  // The vendor whose management library identifies the adapter, chosen by its name.
+  std::string vendor() const;
+  // Whether the adapter reports more ports than are read (kMaxPortsRead).
+  bool portCountCut() const { return numberOfPorts_ > kMaxPortsRead; }
 
   void setAdapterIndex(std::uint32_t index) { adapterIndex_ = index; }
   std::uint32_t adapterIndex() const { return adapterIndex_; }
@@ -49,6 +63,7 @@ class FcHbaAdapter {
   std::string driverVersion() const { return driverVersion_; }
   std::string optionRomVersion() const { return optionRomVersion_; }
   std::string firmwareVersion() const { return firmwareVersion_; }
+  // As the library reported it; at most kMaxPortsRead of them are read.
   HBA_UINT32 numberOfPorts() const { return numberOfPorts_; }
   std::string driverName() const { return driverName_; }
   HBA_UINT32 subsystemIds() const { return extras_.subsystemIds; }
@@ -78,7 +93,9 @@ class FcHbaAdapter {
   HBA_UINT32 numberOfPorts_ = 0;
   std::string driverName_ = "Undefined";
   PciExtras extras_;  // subsystemIds starts as the standard VendorSpecificID
-  std::mutex lock_;   // held while loadAttributes runs
+  bool identified_ = false;
+  std::string identification_failure_;
+  std::mutex lock_;  // held while loadAttributes runs
 };
 
 class FcHbaMRA {

@@ -18,9 +18,7 @@ HBA_STATUS HBA_GetAdapterName(HBA_UINT32 index, char* name) {
 
 HBA_HANDLE HBA_OpenAdapter(const char* name) { return ProcessDispatcher().openAdapter(name); }
 
-void HBA_CloseAdapter(HBA_HANDLE handle) {
-  ProcessDispatcher().forwardVoid(handle, &HBA_ENTRYPOINTS::CloseAdapterHandler);
-}
+void HBA_CloseAdapter(HBA_HANDLE handle) { ProcessDispatcher().closeAdapter(handle); }
 
 HBA_STATUS HBA_GetAdapterAttributes(HBA_HANDLE handle, HBA_ADAPTERATTRIBUTES* attributes) {
   return ProcessDispatcher().forward(handle, &HBA_ENTRYPOINTS::GetAdapterAttributesHandler,

@@ -17,11 +17,11 @@ HBA_UINT32 HBA_GetVersion();
 // Rebuilds the adapter list; its length.
 HBA_UINT32 HBA_GetNumberOfAdapters();
 // HBA_STATUS_OK, or HBA_STATUS_ERROR_ILLEGAL_INDEX when index is not below the count. name
-// receives at most 64 bytes.
+// receives kAdapterNameSize (256) bytes.
 HBA_STATUS HBA_GetAdapterName(HBA_UINT32 index, char* name);
 // The dispatcher handle, 0 on failure.
 HBA_HANDLE HBA_OpenAdapter(const char* name);
-
+// Closes the adapter and forgets the handle.
 void HBA_CloseAdapter(HBA_HANDLE handle);
 HBA_STATUS HBA_GetAdapterAttributes(HBA_HANDLE handle, HBA_ADAPTERATTRIBUTES* attributes);
 HBA_STATUS HBA_GetAdapterPortAttributes(HBA_HANDLE handle, HBA_UINT32 port,

@@ -12,12 +12,19 @@ bool IsPathCharacter(char ch) {
          ch == '_' || ch == '.' || ch == '/' || ch == '-' || ch == '+';
 }
 
-// The pieces the file is read in: each at most kConfigLineBuffer - 1 bytes and ending at its
-// first line feed, which it keeps. A NUL byte ends what the line holds, as for any C string.
-std::vector<std::string> ReadPieces(const std::string& text) {
-  std::vector<std::string> pieces = SplitAt(text, '\n', {kConfigLineBuffer - 1, true});
-  for (std::string& piece : pieces) piece.resize(std::strlen(piece.c_str()));
-  return pieces;
+// The lines of the file, each keeping the line feed that ends it. A NUL byte ends what the line
+// holds, as for any C string.
+std::vector<std::string> ReadLines(const std::string& text) {
+  std::vector<std::string> lines = SplitAt(text, '\n', {std::string::npos, true});
+  for (std::string& line : lines) line.resize(std::strlen(line.c_str()));
+  return lines;
+}
+
+bool Listed(const std::vector<HbaConfigEntry>& entries, const std::string& path) {
+  for (const HbaConfigEntry& entry : entries) {
+    if (entry.path == path) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -28,10 +35,9 @@ std::string CleanLibraryPath(const std::string& path) {
   return path.substr(0, end);
 }
 
-std::vector<HbaConfigEntry> ParseHbaConfig(const std::string& text) {
-  std::vector<HbaConfigEntry> entries;
-  for (std::string line : ReadPieces(text)) {
-    if (entries.size() == kMaxLibraries) break;
+HbaConfig ReadHbaConfig(const std::string& text) {
+  HbaConfig config;
+  for (std::string line : ReadLines(text)) {
     if (line.empty() || line[0] == '#' || line[0] == '\n') continue;
     if (line.back() == '\n') line.pop_back();
     std::size_t separator = line.find('\t');
@@ -44,9 +50,17 @@ std::vector<HbaConfigEntry> ParseHbaConfig(const std::string& text) {
     if (name.empty() || raw_path.empty()) continue;
     const std::string path = CleanLibraryPath(raw_path);
     if (path.size() >= kLibraryPathSize) continue;
-    entries.push_back({name.substr(0, kLibraryNameSize - 1), path});
+    // An empty path loads nothing, so it cannot load anything twice.
+    if (!path.empty() && (Listed(config.entries, path) || Listed(config.leftOut, path))) continue;
+    std::vector<HbaConfigEntry>& kept =
+        config.entries.size() < kMaxLibraries ? config.entries : config.leftOut;
+    kept.push_back({name.substr(0, kLibraryNameSize - 1), path});
   }
-  return entries;
+  return config;
+}
+
+std::vector<HbaConfigEntry> ParseHbaConfig(const std::string& text) {
+  return ReadHbaConfig(text).entries;
 }
 
 }  // namespace fcfw::hba

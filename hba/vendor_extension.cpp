@@ -14,17 +14,17 @@ namespace {
 namespace texts = extension_texts;
 
 const VendorLibrary kQLogic = {
-    "QLogic",
+    texts::kQLogicVendor,
     "libqlsdm",
     {"/usr/lib/libqlsdm.so", "/usr/lib64/libqlsdm-x86_64.so", "/lib/cim/libqlsdm.so"},
     texts::kQLogicLoadFailure};
 const VendorLibrary kEmulex = {
-    "Emulex",
+    texts::kEmulexVendor,
     "libemsdm",
     {"/usr/lib/libemsdm.so", "/usr/lib64/libemsdm.so", "/lib/cim/libemsdm.so"},
     texts::kEmulexLoadFailure};
 const VendorLibrary kBrocade = {
-    "Brocade",
+    texts::kBrocadeVendor,
     "bfahbaapi",
     {"/usr/lib/bfahbaapi.so", "/usr/lib64/bfahbaapi.so", "/lib/cim/bfahbaapi.so"},
     texts::kBrocadeLoadFailure};
@@ -83,35 +83,55 @@ bool LookUpAll(LibraryLoader& loader, void* library, ManagementCalls& calls, cha
          LookUp(loader, library, texts::kFreeLibrary, calls.freeLibrary, message);
 }
 
-// Scans the started management library for the adapter; an ExtensionStatus.
+// Reads entry index of the started management library: kExtensionRead with the extras stored
+// when it is the adapter, kNoWwnMatch when it is another, else the failure (message set).
+int ReadEntry(const ManagementCalls& calls, int index, const HBA_WWN& node_wwn, char* adapter_name,
+              PciExtras& extras, char* message) {
+  if (calls.getAdapterName(static_cast<HBA_UINT32>(index), adapter_name) != 0) {
+    WriteMessage(message, texts::kNameFailure);
+    return kNameFailed;
+  }
+  adapter_name[kAdapterNameBufferSize - 1] = '\0';
+  const HBA_UINT32 handle = calls.openAdapter(adapter_name);
+  if (handle == 0) {
+    WriteMessage(message, texts::kOpenFailure);
+    return kOpenFailed;
+  }
+  ExtendedAdapterAttributes block{};
+  const HBA_UINT32 result = calls.getAdapterAttributes2(handle, &block);
+  if (result != 0) {
+    calls.closeAdapter(handle);
+    WriteMessage(message, texts::kDirectAttributesFailure, handle, result);
+    return kAttributesFailed;
+  }
+  const bool match = SameWwn(block.standard.NodeWWN, node_wwn);
+  if (match) StoreExtras(block, extras);
+  calls.closeAdapter(handle);
+  return match ? kExtensionRead : kNoWwnMatch;
+}
+
+// Scans the started management library for the adapter; an ExtensionStatus. An entry that
+// cannot be read does not end the scan, since the adapter may come after it; when no entry
+// matches, the first such failure is the result (it may have been the adapter), else
+// kNoWwnMatch.
 int FindAdapterByWwn(const ManagementCalls& calls, const HBA_WWN& node_wwn, char* adapter_name,
                      PciExtras& extras, char* message) {
   const int count = static_cast<int>(calls.getNumberOfAdapters());
+  int first_failure = kNoWwnMatch;
+  char failure_message[kMessageSize] = {};
   for (int index = 0; index < count; ++index) {
-    if (calls.getAdapterName(static_cast<HBA_UINT32>(index), adapter_name) != 0) {
-      WriteMessage(message, texts::kNameFailure);
-      return kNameFailed;
+    const int result = ReadEntry(calls, index, node_wwn, adapter_name, extras, message);
+    if (result == kExtensionRead) {
+      WriteMessage(message, texts::kPass);
+      return kExtensionRead;
     }
-    adapter_name[kAdapterNameBufferSize - 1] = '\0';
-    const HBA_UINT32 handle = calls.openAdapter(adapter_name);
-    if (handle == 0) {
-      WriteMessage(message, texts::kOpenFailure);
-      return kOpenFailed;
+    if (result != kNoWwnMatch && first_failure == kNoWwnMatch) {
+      first_failure = result;
+      WriteMessage(failure_message, message);
     }
-    ExtendedAdapterAttributes block{};
-    const HBA_UINT32 result = calls.getAdapterAttributes2(handle, &block);
-    if (result != 0) {
-      calls.closeAdapter(handle);
-      WriteMessage(message, texts::kDirectAttributesFailure, handle, result);
-      return kAttributesFailed;
-    }
-    const bool match = SameWwn(block.standard.NodeWWN, node_wwn);
-    if (match) StoreExtras(block, extras);
-    calls.closeAdapter(handle);
-    if (match) return kExtensionRead;
   }
-  WriteMessage(message, texts::kNoWwnMatch);
-  return kNoWwnMatch;
+  WriteMessage(message, first_failure == kNoWwnMatch ? texts::kNoWwnMatch : failure_message);
+  return first_failure;
 }
 
 }  // namespace
@@ -144,8 +164,12 @@ int bindExtension(const char* adapter_name, const char* library_path, void* libr
 }
 
 int readExtensionByHandle(const HBA_WWN& node_wwn, PciExtras& extras, char* message,
-                          HBA_HANDLE dispatcher_handle) {
-  const HBA_UINT32 vendor_handle = dispatcher_handle & 0xFFFFu;
+                          HBA_HANDLE dispatcher_handle, bool* stored) {
+  if (stored != nullptr) *stored = false;
+  // The vendor's whole handle, as its open call returned it.
+  std::uint32_t library = 0;
+  HBA_HANDLE vendor_handle = dispatcher_handle & 0xFFFFu;
+  ProcessDispatcher().decodeHandle(dispatcher_handle, &library, &vendor_handle);
   ExtendedAdapterAttributes block{};
   const HBA_UINT32 result =
       bound_attributes2 == nullptr ? HBA_STATUS_ERROR : bound_attributes2(vendor_handle, &block);
@@ -155,6 +179,7 @@ int readExtensionByHandle(const HBA_WWN& node_wwn, PciExtras& extras, char* mess
   }
   if (SameWwn(block.standard.NodeWWN, node_wwn)) {
     StoreExtras(block, extras);
+    if (stored != nullptr) *stored = true;
     WriteMessage(message, texts::kByHandleSuccess, vendor_handle);
   }
   return kExtensionRead;

@@ -54,15 +54,18 @@ int bindExtension(const char* adapter_name, const char* library_path, void* libr
                   int* status);
 
 // Route 1, after bindExtension succeeded: reads the block through the bound entry point with
-// the low 16 bits of dispatcher_handle. -3 (message set) when the call fails; 0 otherwise,
-// storing the extras only when the block's node WWN equals node_wwn.
+// the vendor handle behind dispatcher_handle (the one the library's own open returned). -3
+// (message set) when the call fails; 0 otherwise, storing the extras only when the block's node
+// WWN equals node_wwn, and then setting *stored (when given) to true.
 int readExtensionByHandle(const HBA_WWN& node_wwn, PciExtras& extras, char* message,
-                          HBA_HANDLE dispatcher_handle);
+                          HBA_HANDLE dispatcher_handle, bool* stored = nullptr);
 
 // Route 2: opens the vendor's management library from its fixed paths, finds the adapter whose
 // node WWN equals node_wwn and stores its extras. adapter_name (kAdapterNameBufferSize bytes)
-// chooses the vendor and is then reused for the names the scan reads. Returns an
-// ExtensionStatus with message set; the management library is closed again in every case.
+// chooses the vendor and is then reused for the names the scan reads. An entry of the library
+// that cannot be read is passed over; when no entry matches, the first such failure is the
+// result. Returns an ExtensionStatus with message set; the management library is closed again
+// in every case.
 int readExtensionDirect(const HBA_WWN& node_wwn, char* adapter_name, PciExtras& extras,
                         char* message);
 

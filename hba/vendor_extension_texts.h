@@ -12,6 +12,11 @@ inline constexpr const char* kGetAdapterAttributes2 = "QRVFC_GetAdapterAttribute
 inline constexpr const char* kCloseAdapter = "QRVFC_CloseAdapter";
 inline constexpr const char* kFreeLibrary = "QRVFC_FreeLibrary";
 
+// The vendors, as the components name the adapters they serve.
+inline constexpr const char* kQLogicVendor = "QLogic";
+inline constexpr const char* kEmulexVendor = "Emulex";
+inline constexpr const char* kBrocadeVendor = "Brocade";
+
 inline constexpr const char* kQLogicAdapterName = "qlogic";
 inline constexpr const char* kEmulexAdapterName = "Emulex";
 

@@ -37,10 +37,11 @@ TEST(HbaLayerTest, RecordsOfAdaptersAcrossTwoLibrariesAndBothExtensionRoutes) {
   EXPECT_EQ(run.err, "");
 
   // The QLogic library, listed under its hyphenated name, is the management library: its
-  // extension is read through the open handles' low 16 bits, without loading it again.
+  // extension is read through the handles its own open returned, whole, without loading it
+  // again.
   const std::string qlogic = machine.MachineFile("hba/libqlsdm-x86_64.so.trace");
-  EXPECT_TRUE(HasLine(qlogic, "QRVFC_GetAdapterAttributes2 0x1 -> 0"));
-  EXPECT_TRUE(HasLine(qlogic, "QRVFC_GetAdapterAttributes2 0x2 -> 0"));
+  EXPECT_TRUE(HasLine(qlogic, "QRVFC_GetAdapterAttributes2 0x20001 -> 0"));
+  EXPECT_TRUE(HasLine(qlogic, "QRVFC_GetAdapterAttributes2 0x30002 -> 0"));
   EXPECT_FALSE(HasLine(qlogic, "QRVFC_LoadLibrary -> 0"));
   // The Brocade adapters' names name no vendor: the management library is loaded from its
   // fixed path once per adapter, with the HBA libraries unloaded and loaded again around it.

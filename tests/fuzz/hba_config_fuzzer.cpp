@@ -3,8 +3,9 @@
 // Checks: at most 32 entries; each name 1 to 63 bytes, without tab, line feed or NUL, not
 // starting with "#", and found in the text; each path at most 255 bytes of letters, digits, "_",
 // ".", "/", "-" and "+" only, found in the text and unchanged by cleaning; reading is
-// deterministic; and a text cut after a line feed reads as its two parts read one after the
-// other (then cut to 32 entries).
+// deterministic; no two entries share a non-empty path; and a text cut after a line feed reads
+// as its two parts read one after the other (then without the tail's paths that the head
+// already lists, and cut to 32 entries).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FUZZ_CHECK(entries.size() <= fcfw::hba::kMaxLibraries);
   for (const HbaConfigEntry& entry : entries) CheckEntry(entry, text);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t j = i + 1; j < entries.size(); ++j) {
+      FUZZ_CHECK(entries[i].path.empty() || entries[i].path != entries[j].path);
+    }
+  }
   FUZZ_CHECK(fcfw::hba::ParseHbaConfig(text) == entries);
 
   // Cut after the line feed nearest the middle: the pieces the text is read in end there.
@@ -51,9 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (feed == std::string::npos) return 0;
   const std::string head = text.substr(0, feed + 1);
   const std::string tail = text.substr(feed + 1);
-  std::vector<HbaConfigEntry> joined = fcfw::hba::ParseHbaConfig(head);
-  const std::vector<HbaConfigEntry> rest = fcfw::hba::ParseHbaConfig(tail);
-  joined.insert(joined.end(), rest.begin(), rest.end());
+  const fcfw::hba::HbaConfig head_config = fcfw::hba::ReadHbaConfig(head);
+  std::vector<HbaConfigEntry> listed = head_config.entries;
+  listed.insert(listed.end(), head_config.leftOut.begin(), head_config.leftOut.end());
+  std::vector<HbaConfigEntry> joined = listed;
+  const fcfw::hba::HbaConfig tail_config = fcfw::hba::ReadHbaConfig(tail);
+  std::vector<HbaConfigEntry> rest = tail_config.entries;
+  rest.insert(rest.end(), tail_config.leftOut.begin(), tail_config.leftOut.end());
+  for (const HbaConfigEntry& entry : rest) {
+    const bool again = !entry.path.empty() &&
+                       std::any_of(listed.begin(), listed.end(), [&](const HbaConfigEntry& other) {
+                         return other.path == entry.path;
+                       });
+    if (!again) joined.push_back(entry);
+  }
   if (joined.size() > fcfw::hba::kMaxLibraries) joined.resize(fcfw::hba::kMaxLibraries);
   FUZZ_CHECK(joined == entries);
   return 0;

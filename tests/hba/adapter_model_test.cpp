@@ -107,7 +107,7 @@ TEST_F(AdapterModelTest, LoadsAttributesCleaningTheirTexts) {
   EXPECT_EQ(stateText(second.portState()), "Online");
   EXPECT_EQ(speedText(second.portSpeed()), "8 GB");
   EXPECT_EQ(second.osDeviceName(), "/sys/class/fc_host/host3");
-  EXPECT_TRUE(library_.called("CloseAdapter 0x1"));
+  EXPECT_TRUE(library_.called("CloseAdapter 0x10001"));  // the library's whole handle
   EXPECT_EQ(enumerator.getNextAdapter(*adapter, status), nullptr);
 }
 
@@ -161,6 +161,73 @@ TEST(AdapterModelFailureTest, FailuresGiveStatusOneAndKeepWhatCouldBeRead) {
       EXPECT_EQ(adapter->ports()[0].statistic(1), 0);
     }
     EXPECT_EQ(library.called("CloseAdapter 0x4"), row.closed);
+  }
+}
+
+TEST_F(AdapterModelTest, APortCountWithoutBoundIsCut) {
+  FakeAdapter& fake = AddAdapter("adapter-0");
+  fake.attributes.NumberOfPorts = 0xFFFFFFFFu;
+  Start();
+  FcHbaMRA enumerator;
+  std::int32_t status = -1;
+  std::unique_ptr<FcHbaAdapter> adapter = enumerator.getFirstAdapter(status);
+  ASSERT_TRUE(adapter);
+  EXPECT_EQ(status, kAdapterPartlyLoaded);  // the ports the library does not have fail
+  EXPECT_EQ(adapter->ports().size(), 2u);
+  EXPECT_TRUE(adapter->portCountCut());
+  EXPECT_EQ(adapter->numberOfPorts(), 0xFFFFFFFFu);
+  int asked = 0;
+  for (const std::string& call : library_.calls)
+    asked += call.rfind("GetAdapterPortAttributes", 0) == 0;
+  EXPECT_EQ(asked, static_cast<int>(kMaxPortsRead));
+}
+
+TEST(AdapterIdentificationTest, WhyAnAdapterCouldNotBeIdentified) {
+  struct Row {
+    const char* label;
+    const char* hba_library;  // the adapter's own
+    const char* management;   // a management library at its fixed path, or null
+    void (*script)(FakeAdapter& own, FakeAdapter* managed);
+    const char* reason;  // empty when identified
+  };
+  const Row rows[] = {
+      {"route 2 finds it", "/usr/lib/libvendorhba.so", "/usr/lib/bfahbaapi.so",
+       [](FakeAdapter&, FakeAdapter*) {}, ""},
+      {"route 2 without the management library", "/usr/lib/libvendorhba.so", nullptr,
+       [](FakeAdapter&, FakeAdapter*) {}, "unable to load bfahbaapi"},
+      {"route 2: the entry cannot be opened", "/usr/lib/libvendorhba.so", "/usr/lib/bfahbaapi.so",
+       [](FakeAdapter&, FakeAdapter* managed) { managed->handle = 0; }, "fail to open adapter"},
+      {"route 2: another WWN", "/usr/lib/libvendorhba.so", "/usr/lib/bfahbaapi.so",
+       [](FakeAdapter&, FakeAdapter* managed) { managed->extendedNodeWwn.wwn[0] = 0x99; },
+       "could not find WWNN match"},
+      {"route 1 finds it", "/usr/lib/bfahbaapi.so", nullptr, [](FakeAdapter&, FakeAdapter*) {}, ""},
+      {"route 1: the extension call fails", "/usr/lib/bfahbaapi.so", nullptr,
+       [](FakeAdapter& own, FakeAdapter*) { own.extendedStatus = 5; },
+       "fail to read adapter attribs: handle used is 0x10001: retStatus is 0x5"},
+      {"route 1: another WWN", "/usr/lib/bfahbaapi.so", nullptr,
+       [](FakeAdapter& own, FakeAdapter*) { own.extendedNodeWwn.wwn[0] = 0x99; },
+       "could not find WWNN match"},
+      {"route 1: the open fails", "/usr/lib/bfahbaapi.so", nullptr,
+       [](FakeAdapter& own, FakeAdapter*) { own.handle = 0; }, "fail to open adapter"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    FakeWorld world;
+    FakeAdapter& own = world.library(row.hba_library).addAdapter("bfa-0", 0x10001, 1);
+    FakeAdapter* managed = nullptr;
+    if (row.management != nullptr) {
+      managed = &world.library(row.management).addAdapter("bfa-x", 0x21, 1);
+    }
+    row.script(own, managed);
+    world.writeConfig(std::string("vendor\t") + row.hba_library + "\n");
+    world.installDispatcher();
+    FcHbaMRA enumerator;
+    std::int32_t status = -1;
+    std::unique_ptr<FcHbaAdapter> adapter = enumerator.getFirstAdapter(status);
+    ASSERT_TRUE(adapter);
+    EXPECT_EQ(adapter->vendor(), "Brocade");
+    EXPECT_EQ(adapter->identified(), *row.reason == '\0');
+    EXPECT_EQ(adapter->identificationFailure(), row.reason);
   }
 }
 
@@ -251,15 +318,17 @@ TEST(AdapterModelRouteOneTest, ManagementLibraryAsHbaLibraryAnswersThroughTheOpe
   ASSERT_TRUE(adapter);
   EXPECT_EQ(adapter->pciBus(), 0x05);
   EXPECT_EQ(adapter->pciFunction(), 1);
-  EXPECT_TRUE(library.called("QRVFC_GetAdapterAttributes2 0x2"));
+  // The extension gets the whole handle the library's own open returned.
+  EXPECT_TRUE(library.called("QRVFC_GetAdapterAttributes2 0x30002"));
   EXPECT_FALSE(library.called("FreeLibrary"));
+  EXPECT_TRUE(adapter->identified());
 
   // A failed extension call still closes the handle it opened.
   library.calls.clear();
   fake.extendedStatus = 5;
   adapter->readExtendedAttributes();
-  EXPECT_TRUE(library.called("QRVFC_GetAdapterAttributes2 0x2"));
-  EXPECT_EQ(library.calls.back(), "CloseAdapter 0x2");
+  EXPECT_TRUE(library.called("QRVFC_GetAdapterAttributes2 0x30002"));
+  EXPECT_EQ(library.calls.back(), "CloseAdapter 0x30002");
 }
 
 }  // namespace

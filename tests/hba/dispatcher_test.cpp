@@ -156,17 +156,19 @@ TEST(DispatcherTest, UnloadAndReloadKeepTheAdapterListValid) {
   EXPECT_EQ(world.openLibraries(), 0);
 }
 
-TEST(DispatcherTest, HandlesCarryTheLibraryIndexAndTheVendorHandlesLowBits) {
+TEST(DispatcherTest, HandlesCarryTheLibraryIndexAndTheVendorHandleComesBackWhole) {
   FakeWorld world;
   world.library(kFirst).addAdapter("zero", 0, 1);
-  world.library(kSecond).addAdapter("other", 5, 2);
+  world.library(kSecond).addAdapter("other", 0, 2);
   world.library(kThird).addAdapter("wide", 0x12345, 3);
   world.writeConfig(std::string("1 ") + kFirst + "\n2 " + kSecond + "\n3 " + kThird + "\n");
   const HbaDispatcher& dispatcher = world.installDispatcher();
   HBA_LoadLibrary();
   HBA_GetNumberOfAdapters();
 
-  EXPECT_EQ(HBA_OpenAdapter("zero"), 0u);  // library 0's failure is the null handle
+  // A failed open (the library returns 0) fails, whichever library it is.
+  EXPECT_EQ(HBA_OpenAdapter("zero"), 0u);
+  EXPECT_EQ(HBA_OpenAdapter("other"), 0u);
   EXPECT_EQ(HBA_OpenAdapter("nobody"), 0u);
   EXPECT_EQ(HBA_OpenAdapter("Wide"), 0u);  // names compare exactly
   const HBA_HANDLE wide = HBA_OpenAdapter("wide");
@@ -175,11 +177,47 @@ TEST(DispatcherTest, HandlesCarryTheLibraryIndexAndTheVendorHandlesLowBits) {
   HBA_HANDLE vendor = 99;
   ASSERT_EQ(dispatcher.decodeHandle(wide, &library, &vendor), HBA_STATUS_OK);
   EXPECT_EQ(library, 2u);
-  EXPECT_EQ(vendor, 0x2345u);
-  // The library gets the low bits back.
+  EXPECT_EQ(vendor, 0x12345u);
+  // The library gets its whole handle back.
   HBA_ADAPTERATTRIBUTES attributes{};
   EXPECT_EQ(HBA_GetAdapterAttributes(wide, &attributes), HBA_STATUS_OK);
-  EXPECT_TRUE(world.library(kThird).called("GetAdapterAttributes 0x2345"));
+  EXPECT_TRUE(world.library(kThird).called("GetAdapterAttributes 0x12345"));
+  HBA_CloseAdapter(wide);
+  EXPECT_TRUE(world.library(kThird).called("CloseAdapter 0x12345"));
+}
+
+TEST(DispatcherTest, HandlesThatShareTheirLowBitsDoNotAlias) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("a", 0x10001, 1);
+  world.library(kFirst).addAdapter("b", 0x20001, 2);
+  world.library(kFirst).addAdapter("c", 0x30000, 3);
+  world.writeConfig(std::string("1 ") + kFirst + "\n");
+  const HbaDispatcher& dispatcher = world.installDispatcher();
+  HBA_LoadLibrary();
+  HBA_GetNumberOfAdapters();
+  const HBA_HANDLE a = HBA_OpenAdapter("a");
+  const HBA_HANDLE b = HBA_OpenAdapter("b");
+  const HBA_HANDLE c = HBA_OpenAdapter("c");
+  EXPECT_EQ(a, 1u);
+  for (const HBA_HANDLE handle : {b, c}) {
+    EXPECT_NE(handle, 0u);
+    EXPECT_NE(handle, a);
+  }
+  EXPECT_NE(b, c);
+  for (const auto& [handle, expected] : {std::pair{a, 0x10001u}, {b, 0x20001u}, {c, 0x30000u}}) {
+    std::uint32_t library = 99;
+    HBA_HANDLE vendor = 0;
+    ASSERT_EQ(dispatcher.decodeHandle(handle, &library, &vendor), HBA_STATUS_OK);
+    EXPECT_EQ(library, 0u);
+    EXPECT_EQ(vendor, expected);
+  }
+  // A closed handle's number is free again; the vendor handle of a new open is kept.
+  HBA_CloseAdapter(a);
+  EXPECT_EQ(HBA_OpenAdapter("b"), 1u);
+  // Unloading forgets every handle of the library.
+  HBA_FreeLibrary();
+  HBA_LoadLibrary();
+  EXPECT_EQ(HBA_OpenAdapter("a"), 1u);
 }
 
 TEST(DispatcherTest, HandlesThatDoNotDecode) {
@@ -232,35 +270,54 @@ TEST(DispatcherTest, CallsTheLibraryDidNotRegisterAreNotSupported) {
   EXPECT_EQ(HBA_GetVersion(), 1u);
 }
 
-TEST(DispatcherTest, AdapterListHoldsAtMostSixtyFourAdaptersWithNamesCutTo63Bytes) {
+TEST(DispatcherTest, AdapterListHoldsAtMostSixtyFourAdaptersAndCountsTheRest) {
   FakeWorld world;
-  const std::string long_name(100, 'n');
+  const std::string long_name(255, 'n');
   for (int i = 0; i < 40; ++i) world.library(kFirst).addAdapter("first-" + std::to_string(i), 1, 1);
   for (int i = 0; i < 40; ++i)
     world.library(kSecond).addAdapter("second-" + std::to_string(i), 1, 1);
   world.library(kFirst).adapters[0].name = long_name;
+  world.library(kFirst).adapters[1].name = std::string(300, 'm');
   world.writeConfig(std::string("1 ") + kFirst + "\n2 " + kSecond + "\n");
-  world.installDispatcher();
+  const HbaDispatcher& dispatcher = world.installDispatcher();
   HBA_LoadLibrary();
   ASSERT_EQ(HBA_GetNumberOfAdapters(), 64u);
-  EXPECT_EQ(AdapterName(0), long_name.substr(0, 63));
+  // Names are kept as the standard allows them, and the whole name opens the adapter.
+  EXPECT_EQ(AdapterName(0), long_name);
+  EXPECT_EQ(AdapterName(1), std::string(255, 'm'));
+  EXPECT_NE(HBA_OpenAdapter(long_name.c_str()), 0u);
+  EXPECT_TRUE(world.library(kFirst).called("OpenAdapter " + long_name));
   EXPECT_EQ(AdapterName(63), "second-23");
   char name[256] = {};
   EXPECT_EQ(HBA_GetAdapterName(64, name), HBA_STATUS_ERROR_ILLEGAL_INDEX);
+  ASSERT_EQ(dispatcher.leftOutAdapters().size(), 1u);
+  EXPECT_EQ(dispatcher.leftOutAdapters()[0].library, "2");
+  EXPECT_EQ(dispatcher.leftOutAdapters()[0].count, 16u);
 }
 
-TEST(DispatcherTest, LinesPastTheThirtySecondLoadNothing) {
+TEST(DispatcherTest, LinesPastTheThirtySecondLoadNothingAndAreListed) {
   FakeWorld world;
   world.library(kFirst).addAdapter("a", 1, 1);
   std::string config;
   for (int i = 0; i < 32; ++i) config += "filler /usr/lib/libmissing" + std::to_string(i) + ".so\n";
   config += std::string("late ") + kFirst + "\n";
   world.writeConfig(config);
-  world.installDispatcher();
+  const HbaDispatcher& dispatcher = world.installDispatcher();
   HBA_LoadLibrary();
   EXPECT_EQ(world.openLibraries(), 0);
   EXPECT_TRUE(world.library(kFirst).calls.empty());
   EXPECT_EQ(HBA_GetNumberOfAdapters(), 0u);
+  ASSERT_EQ(dispatcher.leftOutLibraries().size(), 1u);
+  EXPECT_EQ(dispatcher.leftOutLibraries()[0].path, kFirst);
+}
+
+TEST(DispatcherTest, ALibraryListedTwiceIsLoadedOnce) {
+  FakeWorld world;
+  world.library(kFirst).addAdapter("a", 1, 1);
+  world.writeConfig(std::string("one ") + kFirst + "\ntwo " + kFirst + "\n");
+  world.installDispatcher();
+  HBA_LoadLibrary();
+  EXPECT_EQ(HBA_GetNumberOfAdapters(), 1u);
 }
 
 TEST(DispatcherTest, AdapterLibraryGivesThePathAndHandleOfTheOwner) {

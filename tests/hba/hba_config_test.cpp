@@ -169,34 +169,36 @@ TEST(ParseHbaConfigTest, CleanedPathLongerThan255BytesSkipsTheLine) {
   });
 }
 
-TEST(ParseHbaConfigTest, LineOf511BytesOrMoreReadsAsSeveralLines) {
-  // 511 bytes: a name, a short path, a blank and filler; whatever follows starts a new line.
+TEST(ParseHbaConfigTest, LinesAreReadWholeHoweverLong) {
   const std::string first = "first\t/f.so ";
-  const std::string first511 = first + std::string(511 - first.size(), 'x');
   const std::string second = "second\t/s.so ";
-  const std::string rest89 = second + std::string(89 - second.size(), 'y');
-  ASSERT_EQ(first511.size() + rest89.size(), 600u);
-
   ExpectRows({
-      {"600-byte line: the last 89 bytes form their own entry",
-       first511 + rest89 + "\n",
-       {{"first", "/f.so"}, {"second", "/s.so"}}},
-      {"510 bytes and the line feed are one line",
-       first + std::string(510 - first.size(), 'x') + "\nnext\t/n.so\n",
-       {{"first", "/f.so"}, {"next", "/n.so"}}},
-      {"511 bytes: the line feed alone is an empty line",
-       first511 + "\nnext\t/n.so\n",
-       {{"first", "/f.so"}, {"next", "/n.so"}}},
-      {"remainder without separator is skipped",
-       first511 + "zzz\nnext\t/n.so\n",
-       {{"first", "/f.so"}, {"next", "/n.so"}}},
-      {"three pieces",
-       first511 + second + std::string(511 - second.size(), 'y') + "third\t/t.so\n",
-       {{"first", "/f.so"}, {"second", "/s.so"}, {"third", "/t.so"}}},
-      {"the remainder of a comment line is not a comment",
-       "#" + std::string(510, 'c') + "tail\t/t.so\n",
-       {{"tail", "/t.so"}}},
+      {"600-byte line: what follows the path is not an entry",
+       first + std::string(511 - first.size(), 'x') + second + std::string(76, 'y') + "\n",
+       {{"first", "/f.so"}}},
+      {"the tail of a long comment is comment too",
+       "#" + std::string(510, 'c') + "tail\t/t.so\n" + "next\t/n.so\n",
+       {{"next", "/n.so"}}},
+      {"a long name is still cut to 63 bytes",
+       std::string(2000, 'n') + "\t/n.so\n",
+       {{std::string(63, 'n'), "/n.so"}}},
   });
+}
+
+TEST(ParseHbaConfigTest, ALibraryListedTwiceTakesOneEntry) {
+  ExpectRows({
+      {"same path, other name", "a\t/a.so\nb\t/a.so\nc\t/c.so\n", {{"a", "/a.so"}, {"c", "/c.so"}}},
+      {"same once cleaned", "a\t/a.so\r\nb /a.so  \n", {{"a", "/a.so"}}},
+      {"other paths of one file are not recognised",
+       "a\t/usr/lib/a.so\nb\t/usr/lib/../lib/a.so\n",
+       {{"a", "/usr/lib/a.so"}, {"b", "/usr/lib/../lib/a.so"}}},
+  });
+}
+
+TEST(ReadHbaConfigTest, EntriesPastTheThirtySecondAreLeftOutInOrder) {
+  const HbaConfig config = ReadHbaConfig(NumberedLines(1, 40) + NumberedLines(3, 1));
+  EXPECT_EQ(Render(config.entries), Render(NumberedEntries(1, 32)));
+  EXPECT_EQ(Render(config.leftOut), Render(NumberedEntries(33, 8)));
 }
 
 TEST(ParseHbaConfigTest, NulByteEndsWhatTheLineHolds) {

@@ -194,6 +194,27 @@ TEST_F(DirectTest, FindsTheAdapterByWwnAmongSeveral) {
   EXPECT_EQ(world_.openLibraries(), 0);
 }
 
+TEST_F(DirectTest, AnEntryThatCannotBeReadDoesNotEndTheScan) {
+  FakeLibrary& library = world_.library(kQLogicManagement);
+  library.addAdapter("qlogic-a", 1, 1).qrvfcNameStatus = 1;
+  library.addAdapter("qlogic-b", 0, 2);                        // cannot be opened
+  library.addAdapter("qlogic-c", 3, 4).extendedStatus = 0x22;  // its attributes fail
+  SetExtras(library.addAdapter("qlogic-d", 4, 3));
+  PciExtras extras = UntouchedExtras();
+  std::string message;
+  EXPECT_EQ(Read("qlogic-d", extras, message), 0);
+  ExpectExtrasStored(extras);
+  EXPECT_EQ(message, "pass");
+  EXPECT_TRUE(library.called("QRVFC_CloseAdapter 0x3"));
+  // Without the adapter among them, the first failure is the answer.
+  library.adapters.pop_back();
+  extras = UntouchedExtras();
+  EXPECT_EQ(Read("qlogic-d", extras, message), -5);
+  EXPECT_EQ(message, "fail to get adapter number");
+  ExpectExtrasUntouched(extras);
+  EXPECT_EQ(world_.openLibraries(), 0);
+}
+
 TEST_F(DirectTest, LaterFixedPathsAreTriedInOrder) {
   SetExtras(world_.library(kQLogicManagement64).addAdapter("qlogic-a", 1, 3));
   PciExtras extras = UntouchedExtras();
