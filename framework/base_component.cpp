@@ -7,12 +7,14 @@
 #include "framework/messages.h"
 #include "framework/tool_file.h"
 #include "framework/versions.h"
+#include "hba/fc_hba_adapter.h"
 #include "shell/command.h"
 
 namespace fcfw {
 
 CBaseCmp::CBaseCmp(const ComponentPaths& paths)
     : log_(paths.log_directory, paths.log_file),
+      tool_limits_(paths.tool_limits),
       catalogue_(paths.reference_catalogue),
       adapter_records_(paths.sysfs_root) {}
 
@@ -20,6 +22,7 @@ CBaseCmp::~CBaseCmp() = default;
 
 bool CBaseCmp::Discover() {
   adapter_records_.collectAdapterRecords();
+  const std::size_t unidentified = ReportAdapterProblems();
   if (adapter_records_.empty()) {
     log_ << messages::kNoSupportedAdapters;
     return false;
@@ -29,6 +32,76 @@ bool CBaseCmp::Discover() {
   discovery_data_.version.clear();
   discovery_data_.takes_effect.clear();
   CollectDevices();
+  if (discovery_failed_) return false;
+  if (DeviceCount() == 0 && unidentified > 0) {
+    log_ << messages::kUnidentifiedAdaptersOnly;
+    return false;
+  }
+  return true;
+}
+
+bool CBaseCmp::OfThisVendor(const std::string& vendor) const {
+  return !adapter_vendor_.empty() && vendor == adapter_vendor_;
+}
+
+std::size_t CBaseCmp::ReportAdapterProblems() {
+  std::size_t unidentified = 0;
+  for (const hba::UnidentifiedAdapter& adapter : adapter_records_.unidentified()) {
+    if (!OfThisVendor(adapter.vendor)) continue;
+    ++unidentified;
+    log_ << messages::kAdapterNotIdentifiedOpen << adapter.name
+         << messages::kAdapterNotIdentifiedMiddle << adapter.reason
+         << messages::kAdapterNotIdentifiedClose;
+  }
+  for (const hba::PortCountCut& adapter : adapter_records_.portCountsCut()) {
+    if (!OfThisVendor(adapter.vendor)) continue;
+    log_ << messages::kPortsCutOpen << adapter.name << messages::kPortsCutReports
+         << std::to_string(adapter.reported) << messages::kPortsCutOnly
+         << std::to_string(hba::kMaxPortsRead) << messages::kPortsCutClose;
+  }
+  if (!adapter_records_.leftOutLibraries().empty()) {
+    std::string paths;
+    for (const hba::HbaConfigEntry& entry : adapter_records_.leftOutLibraries()) {
+      paths += (paths.empty() ? "" : messages::kListSeparator) + entry.path;
+    }
+    log_ << messages::kLibrariesLeftOutOpen << std::to_string(hba::kMaxLibraries)
+         << messages::kLibrariesLeftOutMiddle << paths << messages::kLineClose;
+  }
+  if (!adapter_records_.leftOutAdapters().empty()) {
+    std::string counts;
+    for (const hba::LeftOutAdapters& left_out : adapter_records_.leftOutAdapters()) {
+      counts += (counts.empty() ? "" : messages::kListSeparator) + std::to_string(left_out.count) +
+                messages::kAdaptersLeftOutOf + left_out.library;
+    }
+    log_ << messages::kAdaptersLeftOutOpen << std::to_string(hba::kMaxAdapters)
+         << messages::kAdaptersLeftOutMiddle << counts << messages::kLineClose;
+  }
+  return unidentified;
+}
+
+BoundedCommandResult CBaseCmp::RunToolCommand(const std::string& command) {
+  BoundedCommandResult result = RunBoundedCommand(command, tool_limits_);
+  if (result.ending == CommandEnding::kNotStarted) result.output = kRunCommandError;
+  return result;
+}
+
+bool CBaseCmp::ReportToolCommand(const BoundedCommandResult& result, const char* what) {
+  if (result.output_cut) {
+    log_ << messages::kToolOutputCutOpen << what << messages::kToolOutputCutMiddle
+         << std::to_string(tool_limits_.output_bytes) << messages::kToolOutputCutClose;
+  }
+  if (result.ending == CommandEnding::kTimedOut) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(tool_limits_.time);
+    log_ << messages::kToolTimedOutOpen << what << messages::kToolTimedOutMiddle
+         << std::to_string(seconds.count()) << messages::kToolTimedOutClose;
+    return false;
+  }
+  return true;
+}
+
+bool CBaseCmp::ReportFailedQuery(const BoundedCommandResult& query) {
+  if (query.ending != CommandEnding::kExited || query.exit_code == 0) return false;
+  log_ << messages::kQueryExitCode << query.exit_code << messages::kLineClose;
   return true;
 }
 
@@ -37,14 +110,17 @@ std::wstring CBaseCmp::AdapterDeviceId(std::size_t index) const {
   return AdapterDeviceIdOf(record.pciIdText, record.subsystemIdText);
 }
 
-int CBaseCmp::LaunchFlashTool(const std::string& command, const char* make_runnable,
-                              const std::string& tool_path) {
+int CBaseCmp::LaunchFlashTool(const std::string& command, const std::string& tool_path) {
   if (ExamineToolFile(tool_path) == ToolFile::kNotRegular) {
     log_ << messages::kFlashToolNotRegular;
     return kToolRefused;
   }
   log_ << messages::kExecutingFlashEngine << command << "\n";
-  RunShell(make_runnable);
+  // Through a descriptor: a link swapped in since the check is refused, not made executable.
+  if (MakeToolExecutable(tool_path) == ToolFile::kNotRegular) {
+    log_ << messages::kFlashToolNotRegular;
+    return kToolRefused;
+  }
   const int code = ShellExitCode(RunShellShielded(command + " " + log_.OutputRedirection()));
   log_ << messages::kFlashEngineExitCode << code << "\n";
   return code;

@@ -5,9 +5,11 @@
 #include "framework/discovery_data.h"
 #include "framework/log.h"
 #include "framework/paths.h"
+#include "framework/tool_query.h"
 #include "framework/versions.h"
 #include "hba/adapter_record.h"
 #include "hba/hba_paths.h"
+#include "shell/command.h"
 
 namespace fcfw {
 
@@ -19,6 +21,8 @@ struct ComponentPaths {
   std::string reference_catalogue = paths::kReferenceCatalogue;
   // Where the adapters' PCI functions are looked for.
   std::string sysfs_root = hba::paths::kSysfsRoot;
+  // How long a vendor tool's query or unpack may run, and how much of its output is kept.
+  CommandLimits tool_limits = ToolQueryLimits();
 };
 
 // Results of ParseOptions.
@@ -47,8 +51,12 @@ class CBaseCmp {
 
   // Hooks, in slot order.
   // Finds the adapters and fills the device list; false when none was found. The base finds
-  // them through the HBA access layer, sets the document-level texts and hands the adapter
-  // records to CollectDevices; it logs a warning and returns false when there is no adapter.
+  // them through the HBA access layer, logs what the layer could not see whole (adapters of
+  // the component's vendor that could not be identified or whose ports were cut, libraries and
+  // adapters the tables had no room for), sets the document-level texts and hands the adapter
+  // records to CollectDevices. It logs a warning and returns false when there is no adapter;
+  // it returns false when CollectDevices failed the discovery, and, after saying so, when the
+  // device list stayed empty while some adapter of the vendor could not be identified.
   virtual bool Discover();
   // The version text as the component compares it; the base returns it unchanged.
   virtual std::wstring NormalizeVersion(const std::wstring& version);
@@ -90,16 +98,35 @@ class CBaseCmp {
   const DiscoveryData& Discovery() const { return discovery_data_; }
 
  protected:
-  // Runs a vendor's flash tool, tool_path: logs "Executing flash engine: " and command, runs
-  // make_runnable, then command with its output appended to the log, shielded from
-  // interruption, and logs "Flash Engine exit code: " and the tool's exit code, which it
-  // returns (ShellExitCode of the status). When tool_path is there but is not a regular file
-  // (a symbolic link, say), it logs "ERROR! : The flash tool is not a regular file." instead,
+  // Runs a vendor's flash tool, tool_path: logs "Executing flash engine: " and command, makes
+  // the tool executable (MakeToolExecutable), then runs command with its output appended to the
+  // log, shielded from interruption and without a time limit, and logs "Flash Engine exit
+  // code: " and the tool's exit code, which it returns (ShellExitCode of the status). When
+  // tool_path is there but is not a regular file (a symbolic link, say), or is no longer one
+  // when it is made executable, it logs "ERROR! : The flash tool is not a regular file.",
   // runs nothing and returns -1.
-  int LaunchFlashTool(const std::string& command, const char* make_runnable,
-                      const std::string& tool_path);
+  int LaunchFlashTool(const std::string& command, const std::string& tool_path);
+
+  // Runs a vendor tool's command whose output the component reads within the component's tool
+  // limits; the output is "ERROR" when the shell could not be started.
+  BoundedCommandResult RunToolCommand(const std::string& command);
+  // Logs how such a command (what names it: messages::kQuery or kUnpack) went wrong: "WARNING! :
+  // The update tool's WHAT printed more than N bytes; the rest was dropped." when its output
+  // was cut, "ERROR! : The update tool's WHAT did not finish within N seconds." when it was
+  // ended at the time limit. False in that last case, when nothing it printed may be used;
+  // the exit code is the caller's to judge.
+  bool ReportToolCommand(const BoundedCommandResult& result, const char* what);
+  // Logs "WARNING! : The update tool's query ended with exit code N." for a query that exited
+  // with a code other than 0; true when it did.
+  bool ReportFailedQuery(const BoundedCommandResult& query);
 
   CLog log_;
+  // The adapter vendor the component serves (hba::VendorForAdapter's names), whose adapters'
+  // problems Discover reports; empty (the base) for none.
+  std::string adapter_vendor_;
+  CommandLimits tool_limits_;
+  // Set by CollectDevices when what it needed failed: the discovery then fails.
+  bool discovery_failed_ = false;
   bool discovery_mode_ = false;
   bool force_ = false;
   ReferenceCatalogue catalogue_;
@@ -109,6 +136,10 @@ class CBaseCmp {
 
  private:
   int RunFlow();
+  // Logs what the HBA access layer could not see whole; returns the number of adapters of the
+  // component's vendor that could not be identified.
+  std::size_t ReportAdapterProblems();
+  bool OfThisVendor(const std::string& vendor) const;
 };
 
 // The process around one component: parses the command line, reports an unusable one, runs

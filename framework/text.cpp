@@ -45,11 +45,11 @@ std::vector<std::wstring> SplitAt(const std::wstring& text, wchar_t separator,
 
 std::vector<std::string> SplitLines(const std::string& text) { return SplitAt(text, '\n'); }
 
-std::wstring Widen(const char* text) {
+namespace {
+
+std::wstring WidenRange(const char* cursor, const char* end) {
   std::wstring result;
   std::mbstate_t state{};
-  const char* cursor = text;
-  const char* end = text + std::strlen(text);
   while (cursor < end) {
     wchar_t wide = 0;
     const std::size_t used =
@@ -67,7 +67,14 @@ std::wstring Widen(const char* text) {
   return result;
 }
 
-std::wstring Widen(const std::string& text) { return Widen(text.c_str()); }
+}  // namespace
+
+std::wstring Widen(const char* text) { return WidenRange(text, text + std::strlen(text)); }
+
+// A NUL converts to nothing the loop can step over, so it is kept as a character of its own.
+std::wstring Widen(const std::string& text) {
+  return WidenRange(text.data(), text.data() + text.size());
+}
 
 std::wstring ToUpper(const std::wstring& text) {
   std::wstring result(text);

@@ -33,6 +33,7 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Converts tool output to wide text with the C library's multibyte conversion in the process
 // locale (the program keeps the "C" locale, so ASCII converts one to one). Bytes the locale
 // cannot convert are widened one byte to one character of the same value, so nothing is lost.
+// A C string ends at its NUL; a std::string is converted whole, a NUL in it kept as one.
 std::wstring Widen(const char* text);
 std::wstring Widen(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include "framework/exit_codes.h"
 #include "framework/text.h"
 #include "framework/versions.h"
+#include "hba/vendor_extension_texts.h"
 #include "regex/pattern.h"
 
 namespace BrocadeComp {
@@ -17,6 +18,10 @@ constexpr const wchar_t* kVersionText = L"(.*\\D)?(\\d+\\.\\d+\\.\\d+\\.\\d+).*"
 constexpr int kVersionGroup = 2;
 
 }  // namespace
+
+CComponent::CComponent(const fcfw::ComponentPaths& paths) : CBaseCmp(paths) {
+  adapter_vendor_ = fcfw::hba::extension_texts::kBrocadeVendor;
+}
 
 std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
   const std::unique_ptr<fcfw::UPattern> pattern =
@@ -50,8 +55,7 @@ void CComponent::CollectDevices() {
 }
 
 int CComponent::Flash() {
-  const int code =
-      LaunchFlashTool(tool::kFlashCommand, tool::kMakeRunnableCommand, tool::kToolPath);
+  const int code = LaunchFlashTool(tool::kFlashCommand, tool::kToolPath);
   return code == 0 ? fcfw::kExitUpdated : fcfw::kExitFailure;
 }
 

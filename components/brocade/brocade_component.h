@@ -10,8 +10,7 @@ namespace BrocadeComp {
 // boot code with the Brocade boot-code tool beside the program.
 class CComponent : public fcfw::CBaseCmp {
  public:
-  explicit CComponent(const fcfw::ComponentPaths& paths = fcfw::ComponentPaths())
-      : CBaseCmp(paths) {}
+  explicit CComponent(const fcfw::ComponentPaths& paths = fcfw::ComponentPaths());
 
   // The last version of four dot-separated whole numbers in the text ("BIOS 3.2.0.0 (x)" gives
   // "3.2.0.0", "12.1.0.0" stays "12.1.0.0"); a text without one is returned unchanged.

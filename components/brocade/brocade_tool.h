@@ -5,7 +5,6 @@
 namespace BrocadeComp::tool {
 
 inline constexpr const char* kToolPath = "./bcu_bootupdate";
-inline constexpr const char* kMakeRunnableCommand = "chmod 755 ./bcu_bootupdate";
 // Updates the boot code of every adapter with the boot image the tool carries.
 inline constexpr const char* kFlashCommand = "./bcu_bootupdate boot --update bfa_boot_fw -a";
 

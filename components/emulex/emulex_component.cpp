@@ -26,11 +26,19 @@ fcfw::ToolFile ExamineScript() {
 
 bool CComponent::Discover() {
   if (Prepare() != fcfw::kToolsReady) return false;
-  // A script that is not a regular file is treated as missing: its query finds nothing.
-  const std::string report = ExamineScript() == fcfw::ToolFile::kNotRegular
-                                 ? std::string()
-                                 : fcfw::RunCommand(kit::kQueryCommand);
-  for (const PortReport& port : ParseQueryReport(report)) {
+  // A script that is missing or not a regular file answers nothing.
+  fcfw::BoundedCommandResult query;
+  if (ExamineScript() == fcfw::ToolFile::kRegular) {
+    query = RunToolCommand(kit::kQueryCommand);
+    if (!ReportToolCommand(query, fcfw::messages::kQuery)) return false;
+  }
+  const std::vector<PortReport> ports = ParseQueryReport(query.output);
+  // A query that failed and reported no port must not read as a server without adapters.
+  if (ReportFailedQuery(query) && ports.empty()) {
+    log_ << fcfw::messages::kQueryGaveNoVersion;
+    return false;
+  }
+  for (const PortReport& port : ports) {
     const std::wstring id = fcfw::Widen(DeviceIdentifier(port));
     const int index = FindReference(id);
     if (index < 0) continue;
@@ -51,14 +59,17 @@ int CComponent::Prepare() {
     return fcfw::kToolsNotReady;
   }
   log_ << kit::kPreparing;
-  fcfw::RunCommand(kit::kUnpackCommand);
+  const fcfw::BoundedCommandResult unpack = RunToolCommand(kit::kUnpackCommand);
+  if (unpack.ending == fcfw::CommandEnding::kTimedOut) log_ << fcfw::messages::kFailed;
+  if (!ReportToolCommand(unpack, fcfw::messages::kUnpack)) return fcfw::kToolsNotReady;
   log_ << kit::kPrepared;
   // A stale kit folder beside the new one would let the wildcard run the old script.
   if (fcfw::PathsMatching(kit::kScriptPattern).size() > 1) {
     log_ << kit::kMoreThanOneKit;
     return fcfw::kToolsNotReady;
   }
-  if (ExamineScript() != fcfw::ToolFile::kNotRegular) fcfw::RunShell(kit::kMakeExecutableCommand);
+  const std::vector<std::string> scripts = fcfw::PathsMatching(kit::kScriptPattern);
+  if (!scripts.empty()) fcfw::MakeToolExecutable(scripts.front());
   return fcfw::kToolsReady;
 }
 

@@ -8,8 +8,6 @@ inline constexpr const char* kUnpackCommand = "unzip -o elxflashStandalone*.zip"
 // What the unpack command and the script commands name: exactly one of each must be there.
 inline constexpr const char* kArchivePattern = "elxflashStandalone*.zip";
 inline constexpr const char* kScriptPattern = "./elxflashStandalone*/lx/elxflash.sh";
-inline constexpr const char* kMakeExecutableCommand =
-    "chmod 755 ./elxflashStandalone*/lx/elxflash.sh";
 inline constexpr const char* kQueryCommand = "./elxflashStandalone*/lx/elxflash.sh /q /fc";
 inline constexpr const char* kFlashCommandHead = "./elxflashStandalone*/lx/elxflash.sh /fc ";
 inline constexpr const char* kForceSwitch = " /f ";

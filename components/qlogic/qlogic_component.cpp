@@ -4,12 +4,18 @@
 #include "components/qlogic/qlogic_tool.h"
 #include "components/qlogic/query_report.h"
 #include "framework/exit_codes.h"
+#include "framework/messages.h"
 #include "framework/text.h"
 #include "framework/tool_file.h"
 #include "framework/versions.h"
+#include "hba/vendor_extension_texts.h"
 #include "shell/command.h"
 
 namespace QLogicComp {
+
+CComponent::CComponent(const fcfw::ComponentPaths& paths) : CBaseCmp(paths) {
+  adapter_vendor_ = fcfw::hba::extension_texts::kQLogicVendor;
+}
 
 std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
   std::wstring normalized = version.substr(0, version.find(L' '));
@@ -21,11 +27,30 @@ std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
 void CComponent::CollectDevices() {
   // A tool that is not a regular file is treated as missing: nothing is changed or run.
   std::string report;
-  if (fcfw::ExamineToolFile(tool::kToolPath) != fcfw::ToolFile::kNotRegular) {
-    fcfw::RunShell(tool::kMakeRunnableCommand);
-    report = fcfw::RunCommand(tool::kQueryCommand);
+  bool query_failed = false;
+  if (fcfw::MakeToolExecutable(tool::kToolPath) == fcfw::ToolFile::kRegular) {
+    const fcfw::BoundedCommandResult query = RunToolCommand(tool::kQueryCommand);
+    if (!ReportToolCommand(query, fcfw::messages::kQuery)) {
+      discovery_failed_ = true;
+      return;
+    }
+    query_failed = ReportFailedQuery(query);
+    report = query.output;
   }
   const InstanceTables tables = ParseQueryReport(report);
+  if (query_failed) {
+    bool some_version = false;
+    for (std::size_t index = 0; index < adapter_records_.size(); ++index) {
+      some_version =
+          some_version ||
+          !ImageVersionOfPort(tables, adapter_records_.at(index).firstPortWwnText).empty();
+    }
+    if (!some_version) {
+      log_ << fcfw::messages::kQueryGaveNoVersion;
+      discovery_failed_ = true;
+      return;
+    }
+  }
   for (std::size_t index = 0; index < adapter_records_.size(); ++index) {
     const int reference = FindReference(AdapterDeviceId(index));
     if (reference < 0) continue;
@@ -51,7 +76,7 @@ std::string CComponent::FlashCommand() const {
 }
 
 int CComponent::Flash() {
-  const int code = LaunchFlashTool(FlashCommand(), tool::kMakeRunnableCommand, tool::kToolPath);
+  const int code = LaunchFlashTool(FlashCommand(), tool::kToolPath);
   return code == fcfw::kToolRefused ? fcfw::kExitFailure : MapFlashToolCode(code);
 }
 

@@ -10,13 +10,15 @@ namespace QLogicComp {
 // flashes with that tool.
 class CComponent : public fcfw::CBaseCmp {
  public:
-  explicit CComponent(const fcfw::ComponentPaths& paths = fcfw::ComponentPaths())
-      : CBaseCmp(paths) {}
+  explicit CComponent(const fcfw::ComponentPaths& paths = fcfw::ComponentPaths());
 
   // The text cut at its first space, without its first "v.": "v.2.02 (x)" gives "2.02".
   std::wstring NormalizeVersion(const std::wstring& version) override;
   // Runs the tool's query and gives every adapter known to the catalogue one "Multiboot Image"
   // item, its installed version from the instance whose port name is the adapter's first port.
+  // A tool that is missing or not a regular file answers nothing. The discovery fails when the
+  // query did not finish in time, or when it exited with a code other than 0 and no adapter's
+  // port has a version in what it printed: no adapter is flashed blind.
   void CollectDevices() override;
   // Runs the tool with " /s" and " /f" as the run asks, its output appended to the log; returns
   // the tool's exit code mapped to the run's.

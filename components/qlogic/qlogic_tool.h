@@ -4,7 +4,6 @@
 namespace QLogicComp::tool {
 
 inline constexpr const char* kToolPath = "./zkqlafwupdate";
-inline constexpr const char* kMakeRunnableCommand = "chmod 755 ./zkqlafwupdate";
 inline constexpr const char* kQueryCommand = "./zkqlafwupdate /q";
 inline constexpr const char* kFlashCommand = "./zkqlafwupdate";
 inline constexpr const char* kSilentSwitch = " /s";

@@ -1,7 +1,7 @@
 #include "components/qlogic/query_report.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -38,6 +38,22 @@ class LineForm {
   std::unique_ptr<fcfw::Matcher> matcher_;
 };
 
+// The instance number at the start of text as atoi reads it (leading blanks, a sign, digits; 0
+// when there are no digits), or nothing when it does not fit an int: such a number names no
+// instance, where atoi would wrap it onto one.
+std::optional<long long> LeadingNumber(const std::string& text) {
+  std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+  if (at == std::string::npos) return 0;
+  const bool negative = text[at] == '-';
+  if (text[at] == '-' || text[at] == '+') ++at;
+  long long number = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    number = number * 10 + (text[at] - '0');
+    if (number > std::numeric_limits<int>::max()) return std::nullopt;
+  }
+  return negative ? -number : number;
+}
+
 std::string PortNameWithColons(std::string name) {
   std::replace(name.begin(), name.end(), '-', ':');
   return name;
@@ -52,14 +68,17 @@ InstanceTables ParseQueryReport(const std::string& report) {
   LineForm port_name_line(kPortNameLine);
   std::optional<std::size_t> current;
   const std::vector<std::string> lines = fcfw::SplitLines(report);
-  for (const std::string& line : lines) {
+  for (std::string line : lines) {
+    // Lines ending in CR LF read as those ending in LF.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (const auto value = instance_line.valueOf(line)) {
-      const int number = std::atoi(value->c_str());
-      current = number >= 0 && static_cast<std::size_t>(number) < kMaxInstances
-                    ? std::optional<std::size_t>(static_cast<std::size_t>(number))
+      const std::optional<long long> number = LeadingNumber(*value);
+      current = number && *number >= 0 && static_cast<std::size_t>(*number) < kMaxInstances
+                    ? std::optional<std::size_t>(static_cast<std::size_t>(*number))
                     : std::nullopt;
     }
     if (const auto value = image_line.valueOf(line)) {
+      // The whole text, a NUL in it too.
       if (current) tables.imageVersions[*current] = fcfw::Widen(*value);
     }
     if (const auto value = port_name_line.valueOf(line)) {

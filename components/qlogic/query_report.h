@@ -15,8 +15,9 @@ struct InstanceTables {
   std::size_t examined = 0;  // instances 0 to examined-1 take part in pairing
 };
 
-// Reads the report line by line. "HBA Instance" lines set the current instance (the number
-// after the line's last ": ", as atoi reads it); "Flash Image" and "Port Name" lines store the
+// Reads the report line by line, a line ending in CR LF as one ending in LF. "HBA Instance"
+// lines set the current instance (the number after the line's last ": ", as atoi reads it, but
+// a number too large for an int is none); "Flash Image" and "Port Name" lines store the whole
 // text after their last ": " for the current instance. Lines before the first instance line,
 // or after one whose number lies outside 0 to 63, belong to no instance and are ignored. The
 // number examined is the number of lines (blank ones included) divided by 5, at most 64.

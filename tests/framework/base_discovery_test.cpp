@@ -132,5 +132,77 @@ TEST_F(BaseDiscoveryTest, EmptyCatalogueStillSucceedsWithAnEmptyType) {
   EXPECT_EQ(component.ids[0], L"10df.fe00");
 }
 
+// A component serving the adapters whose names name no vendor, as the Brocade one does.
+class BrocadeLikeComponent : public CollectingComponent {
+ public:
+  explicit BrocadeLikeComponent(const ComponentPaths& paths) : CollectingComponent(paths) {
+    adapter_vendor_ = "Brocade";
+  }
+};
+
+TEST_F(BaseDiscoveryTest, AdaptersThatCouldNotBeIdentifiedAreNamedAndFailTheRun) {
+  AddAdapter("adapter-0");
+  world_.library("/usr/lib/libvendorhba.so").addAdapter("qlogic-1", 2, 2);  // not its vendor
+  WriteCatalogue("<device><type value=\"FC\"/><device_id value=\"10df.fe00\"/></device>");
+  for (const char* mode : {"", "/d"}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    WriteFile(dir.File("reference.xml"), ReadFile(dir_.File("reference.xml")));
+    std::filesystem::create_directories(dir.File("sys"));
+    BrocadeLikeComponent component(testing::PathsIn(dir));
+    const char* argv[] = {"program", mode, "discovery.xml"};
+    component.ParseOptions(*mode == '\0' ? 1 : 3, argv);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(component.Run(), kExitFailure);
+    ::testing::internal::GetCapturedStdout();
+    const std::string log = ReadFile(dir.File("qrv/Component.log"));
+    EXPECT_NE(log.find("WARNING! : Adapter adapter-0 could not be identified: unable to load "
+                       "bfahbaapi.\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("qlogic-1"), std::string::npos);
+    EXPECT_NE(log.find(messages::kUnidentifiedAdaptersOnly), std::string::npos);
+    EXPECT_EQ(log.find(messages::kNoOperation), std::string::npos);
+  }
+}
+
+TEST_F(BaseDiscoveryTest, AnIdentifiedDeviceKeepsTheRunGoingBesideAnUnidentifiedAdapter) {
+  // The catalogue knows the adapter by its subsystem ids alone: the device list is not empty.
+  AddAdapter("adapter-0");
+  WriteCatalogue("<device><type value=\"FC\"/><device_id value=\"10df.fe00\"/></device>");
+  class Devices : public BrocadeLikeComponent {
+   public:
+    using BrocadeLikeComponent::BrocadeLikeComponent;
+    void CollectDevices() override { discovery_data_.devices.push_back(DeviceEntry{}); }
+  } component(testing::PathsIn(dir_));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(component.Run(), kExitNothingDone);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(Log().find("could not be identified"), std::string::npos);
+}
+
+TEST_F(BaseDiscoveryTest, WhatTheTablesHadNoRoomForIsNamed) {
+  std::string config;
+  for (int i = 0; i < 32; ++i)
+    config += "lib" + std::to_string(i) + " /usr/lib/libvendorhba.so." + std::to_string(i) + "\n";
+  config += "late /usr/lib/late.so\nlater /usr/lib/later.so\n";
+  world_.writeConfig(config);
+  FakeAdapter& adapter = world_.library("/usr/lib/libvendorhba.so.0").addAdapter("a", 1, 1);
+  adapter.attributes.NumberOfPorts = 300;
+  WriteCatalogue("");
+  BrocadeLikeComponent component(testing::PathsIn(dir_));
+  ::testing::internal::CaptureStdout();
+  component.Run();
+  ::testing::internal::GetCapturedStdout();
+  const std::string log = Log();
+  EXPECT_NE(log.find("WARNING! : Libraries past the first 32 in /etc/hba.conf were left out: "
+                     "/usr/lib/late.so, /usr/lib/later.so.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("WARNING! : Adapter a reports 300 ports; only the first 256 were read.\n"),
+            std::string::npos)
+      << log;
+}
+
 }  // namespace
 }  // namespace fcfw

@@ -32,6 +32,11 @@ TEST(TextTest, ByteWiseConversions) {
   EXPECT_EQ(NarrowBytes(WidenBytes("\x01\x7f\x80\xff")), "\x01\x7f\x80\xff");
 }
 
+TEST(TextTest, WidenOfAStringKeepsItsNulBytes) {
+  EXPECT_EQ(Widen(std::string("3.43\0b\xe9", 7)), std::wstring(L"3.43\0b\u00e9", 7));
+  EXPECT_EQ(Widen(std::string("3.43\0b", 6).c_str()), L"3.43");  // a C string ends at its NUL
+}
+
 TEST(TextTest, NarrowForOutputInvertsWiden) {
   const std::string bytes = "plain \xe9\xff text";
   EXPECT_EQ(NarrowForOutput(Widen(bytes)), bytes);

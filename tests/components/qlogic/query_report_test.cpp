@@ -55,6 +55,42 @@ TEST(QLogicQueryReportTest, LinesOutsideAnInstanceAreIgnored) {
   }
 }
 
+TEST(QLogicQueryReportTest, NumbersTooLargeForAnIntAreNoInstance) {
+  // Once read with atoi, 4294967296 wrapped onto instance 0 and overwrote it.
+  const std::string report =
+      Instance("0", "3.43", "11-11") + Instance("4294967296", "1.00", "22-22") +
+      Instance("2147483648", "1.01", "33-33") + Instance("-2147483649", "1.02", "44-44") +
+      Instance("2147483647", "1.03", "55-55");
+  const InstanceTables tables = ParseQueryReport(report);
+  EXPECT_EQ(tables.imageVersions[0], L"3.43");
+  EXPECT_EQ(tables.portNames[0], "11:11");
+  for (std::size_t i = 1; i < kMaxInstances; ++i) EXPECT_EQ(tables.portNames[i], "") << i;
+}
+
+TEST(QLogicQueryReportTest, CrLfLinesReadAsLfLines) {
+  std::string report =
+      Instance("0", "3.43", "21-00-00-E0-8B-12-34-56") + Instance("1", "3.44", "21-00");
+  for (std::size_t at = report.find('\n'); at != std::string::npos;
+       at = report.find('\n', at + 2)) {
+    report.insert(at, "\r");
+  }
+  const InstanceTables tables = ParseQueryReport(report);
+  EXPECT_EQ(tables.examined, 2u);
+  EXPECT_EQ(tables.imageVersions[0], L"3.43");
+  EXPECT_EQ(tables.portNames[0], "21:00:00:E0:8B:12:34:56");
+  EXPECT_EQ(ImageVersionOfPort(tables, "21:00:00:E0:8B:12:34:56"), L"3.43");
+  EXPECT_EQ(tables.imageVersions[1], L"3.44");
+  // Only the line end goes: a CR inside a value stays.
+  EXPECT_EQ(ParseQueryReport("HBA Instance : 0\nFlash Image : 3.\r43\r\n").imageVersions[0],
+            L"3.\r43");
+}
+
+TEST(QLogicQueryReportTest, AVersionKeepsItsWholeText) {
+  const InstanceTables tables =
+      ParseQueryReport(Instance("0", std::string("3.43\0beta", 9), "11-11"));
+  EXPECT_EQ(tables.imageVersions[0], std::wstring(L"3.43\0beta", 9));
+}
+
 TEST(QLogicQueryReportTest, OnlyLinesDividedByFiveInstancesAreExamined) {
   struct Row {
     std::size_t lines;
