@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,44 @@ TEST(ToolFileTest, OnlyARegularFileReachedThroughNoLinkCounts) {
   EXPECT_EQ(PathsMatching("./*kit/lx/tool.sh"),
             (std::vector<std::string>{"./kit/lx/tool.sh", "./linked-kit/lx/tool.sh"}));
   EXPECT_TRUE(PathsMatching("./none*").empty());
+  std::filesystem::current_path(previous);
+}
+
+TEST(ToolFileTest, MakingExecutableChangesOnlyARegularFileReachedThroughNoLink) {
+  TempDir dir;
+  const auto at = [&dir](const std::string& name) { return dir.File(name); };
+  std::filesystem::create_directories(at("kit/lx"));
+  WriteFile(at("kit/lx/tool.sh"), "#!/bin/sh\n");
+  WriteFile(at("outside.sh"), "#!/bin/sh\n");
+  std::filesystem::create_symlink(at("outside.sh"), at("kit/lx/link.sh"));
+  std::filesystem::create_directory_symlink(at("kit"), at("linked-kit"));
+  ASSERT_EQ(mkfifo(at("kit/lx/fifo").c_str(), 0644), 0);
+  const auto mode = [](const std::string& path) {
+    return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
+  };
+  std::filesystem::permissions(at("outside.sh"), std::filesystem::perms(0644));
+  struct Row {
+    std::string path;
+    ToolFile state;
+  };
+  const Row rows[] = {
+      {at("kit/lx/absent.sh"), ToolFile::kMissing},
+      {at("absent/lx/tool.sh"), ToolFile::kMissing},
+      {at("kit/lx/link.sh"), ToolFile::kNotRegular},
+      {at("linked-kit/lx/tool.sh"), ToolFile::kNotRegular},  // a link on the way
+      {at("kit/lx"), ToolFile::kNotRegular},
+      {at("kit/lx/fifo"), ToolFile::kNotRegular},  // and the call did not wait for a writer
+      {at("kit/lx/tool.sh"), ToolFile::kRegular},
+  };
+  for (const Row& row : rows) EXPECT_EQ(MakeToolExecutable(row.path), row.state) << row.path;
+  EXPECT_EQ(mode(at("kit/lx/tool.sh")), 0755u);
+  EXPECT_EQ(mode(at("outside.sh")), 0644u);  // a link's target is never changed
+  EXPECT_EQ(mode(at("kit/lx/fifo")), 0644u);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::filesystem::permissions("kit/lx/tool.sh", std::filesystem::perms(0600));
+  EXPECT_EQ(MakeToolExecutable("./kit/lx/tool.sh"), ToolFile::kRegular);
+  EXPECT_EQ(mode("kit/lx/tool.sh"), 0755u);
   std::filesystem::current_path(previous);
 }
 
