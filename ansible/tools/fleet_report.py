@@ -91,7 +91,8 @@ def read_host(folder, name):
         if not isinstance(failure, dict):
             failure = {'reason': str(failure)}
         host.state = STATE_UNREACHABLE if failure.get('state') == STATE_UNREACHABLE else STATE_FAILED
-        host.reason = str(failure.get('reason') or '')
+        # Its first line: the rest is the log section, whose warnings follow.
+        host.reason = str(failure.get('reason') or '').split('\n')[0].strip()
         if failure.get('exit_code') is not None:
             host.reason += ' (exit code %s)' % failure.get('exit_code')
         host.warnings += fcfw_run.attention_lines(str(failure.get('log') or ''))

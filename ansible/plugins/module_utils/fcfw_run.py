@@ -238,7 +238,12 @@ def run_program(run_command, program, args, package_dir, log_path=None):
 
 
 def failure_message(program, args, run):
-    words = ' '.join([os.path.basename(program)] + list(args))
+    # The document's temporary path says nothing to a reader: its name does.
+    shown = list(args)
+    if DISCOVER in shown[:-1]:
+        at = shown.index(DISCOVER) + 1
+        shown[at] = os.path.basename(shown[at])
+    words = ' '.join([os.path.basename(program)] + shown)
     text = '%s ended with exit code %s (%s).' % (words, run.exit_code, exit_meaning(run.exit_code))
     if run.log.strip():
         text += ' Its log says:\n' + run.log
