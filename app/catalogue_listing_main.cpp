@@ -10,21 +10,14 @@
 //
 // Exit status: 0 when the catalogue loads; 1 when the programs could not load it (they would
 // end with exit code 7); 2 on a usage error.
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <cwctype>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/catalogue.h"
 #include "framework/exit_codes.h"
 #include "framework/text.h"
-#include "framework/xml_library.h"
 
 namespace {
 
@@ -45,24 +38,16 @@ std::size_t Columns(const std::string& text) {
   return columns;
 }
 
-bool SameIdIgnoringCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-  }
-  return true;
-}
-
 // The notes of entry index: what the programs make of it beyond its values.
-std::string NotesOf(const std::vector<fcfw::ReferenceEntry>& entries, std::size_t index) {
-  const fcfw::ReferenceEntry& entry = entries[index];
+std::string NotesOf(const fcfw::ReferenceCatalogue& catalogue, std::size_t index) {
+  const fcfw::ReferenceEntry& entry = catalogue.entries[index];
   std::vector<std::string> notes;
   if (entry.device_id.empty()) notes.push_back("no device id: matches no adapter");
-  for (std::size_t earlier = 0; earlier < index && !entry.device_id.empty(); ++earlier) {
-    if (SameIdIgnoringCase(entries[earlier].device_id, entry.device_id)) {
-      notes.push_back("shadowed by #" + std::to_string(earlier + 1) + ": never used");
-      break;
-    }
+  // The programs look an adapter up with the same search, so an earlier entry it finds first
+  // is the one they use.
+  const int found = entry.device_id.empty() ? -1 : catalogue.Find(entry.device_id);
+  if (found >= 0 && static_cast<std::size_t>(found) < index) {
+    notes.push_back("shadowed by #" + std::to_string(found + 1) + ": never used");
   }
   if (entry.bios_flag == 0) {
     notes.push_back("no BIOS image");
@@ -95,40 +80,10 @@ void PrintTable(const std::vector<Row>& rows) {
   }
 }
 
-// The names of the command-line elements under the root that hold text the programs do not
-// read, because it is not in a CDATA section that is the element's first child.
-std::vector<std::string> CommandLinesNotInCdata(const std::string& path) {
-  std::vector<std::string> names;
-  const fcfw::XmlDocPtr doc(xmlReadFile(path.c_str(), nullptr,
-                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-  const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-  if (root == nullptr ||
-      std::strcmp(reinterpret_cast<const char*>(root->name), "vantor_fchba_reference") != 0) {
-    return names;
-  }
-  for (const xmlNode* child = root->children; child != nullptr; child = child->next) {
-    if (child->type != XML_ELEMENT_NODE) continue;
-    const char* name = reinterpret_cast<const char*>(child->name);
-    if (std::strcmp(name, "discovery_app_path") != 0 &&
-        std::strcmp(name, "installer_app_path") != 0) {
-      continue;
-    }
-    const bool read = child->children != nullptr && child->children->type == XML_CDATA_SECTION_NODE;
-    xmlChar* content = xmlNodeGetContent(child);
-    const bool has_text = content != nullptr && content[0] != '\0';
-    xmlFree(content);
-    if (has_text && !read) names.push_back(name);
-  }
-  return names;
-}
-
-void PrintCommandLine(const char* name, const std::wstring& value,
-                      const std::vector<std::string>& not_in_cdata) {
+void PrintCommandLine(const char* name, const std::wstring& value, bool plain_text) {
   std::string line = std::string(name) + ": ";
   line += value.empty() ? "(none)" : Bytes(value);
-  for (const std::string& unread : not_in_cdata) {
-    if (unread == name) line += "  [written as plain text, not in a CDATA section: read as empty]";
-  }
+  if (plain_text) line += "  [written as plain text, not in a CDATA section: read as empty]";
   std::printf("%s\n", line.c_str());
 }
 
@@ -148,9 +103,10 @@ int main(int argc, char** argv) {
                  path.c_str(), fcfw::kExitFailure);
     return kNotLoadable;
   }
-  const std::vector<std::string> not_in_cdata = CommandLinesNotInCdata(path);
-  PrintCommandLine("discovery_app_path", catalogue.discovery_app_path, not_in_cdata);
-  PrintCommandLine("installer_app_path", catalogue.installer_app_path, not_in_cdata);
+  PrintCommandLine("discovery_app_path", catalogue.discovery_app_path,
+                   catalogue.discovery_app_path_plain_text);
+  PrintCommandLine("installer_app_path", catalogue.installer_app_path,
+                   catalogue.installer_app_path_plain_text);
   const auto& entries = catalogue.entries;
   std::printf("document type (fcfw-qlogic, fcfw-brocade): %s\n",
               entries.empty() || entries.front().type.empty()
@@ -167,7 +123,7 @@ int main(int argc, char** argv) {
     const fcfw::ReferenceEntry& entry = entries[index];
     rows.push_back({std::to_string(index + 1), Cell(entry.device_id), Cell(entry.model),
                     Cell(entry.firmware), Cell(entry.bios), Cell(entry.boot), Cell(entry.duration),
-                    NotesOf(entries, index)});
+                    NotesOf(catalogue, index)});
   }
   PrintTable(rows);
   return kLoaded;

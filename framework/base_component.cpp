@@ -138,15 +138,7 @@ bool CBaseCmp::WriteDiscoveryXml() {
   return SaveDiscoveryDocument(discovery_data_, discovery_path_);
 }
 
-int CBaseCmp::FindReference(const std::wstring& id) {
-  const auto& entries = catalogue_.entries;
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    if (wcscasecmp(entries[index].device_id.c_str(), id.c_str()) == 0) {
-      return static_cast<int>(index);
-    }
-  }
-  return -1;
-}
+int CBaseCmp::FindReference(const std::wstring& id) { return catalogue_.Find(id); }
 
 ActionSummary CBaseCmp::EvaluateActions() const {
   return SummariseActions(discovery_data_.devices);

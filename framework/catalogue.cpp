@@ -1,7 +1,9 @@
 #include "framework/catalogue.h"
 
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <sys/stat.h>
+#include <wchar.h>
 
 #include <cstring>
 
@@ -24,11 +26,18 @@ std::wstring WidenXml(const xmlChar* text) {
   return text == nullptr ? std::wstring() : WidenBytes(reinterpret_cast<const char*>(text));
 }
 
-// The text of the element's first child when that child is a CDATA section, else empty.
-std::wstring CdataText(const xmlNode* element) {
+// The text of the element's first child when that child is a CDATA section, else empty;
+// plain_text tells whether the element held text that is not read for that reason.
+std::wstring CdataText(const xmlNode* element, bool& plain_text) {
   const xmlNode* first = element->children;
-  if (first == nullptr || first->type != XML_CDATA_SECTION_NODE) return std::wstring();
-  return WidenXml(first->content);
+  if (first != nullptr && first->type == XML_CDATA_SECTION_NODE) {
+    plain_text = false;
+    return WidenXml(first->content);
+  }
+  xmlChar* content = xmlNodeGetContent(element);
+  plain_text = content != nullptr && content[0] != '\0';
+  xmlFree(content);
+  return std::wstring();
 }
 
 // The text of an attribute. Entity references are left out rather than expanded: the
@@ -83,9 +92,9 @@ void ReadDocument(const xmlDoc* doc, ReferenceCatalogue& catalogue) {
       continue;
     }
     if (IsElementNamed(node, "discovery_app_path")) {
-      catalogue.discovery_app_path = CdataText(node);
+      catalogue.discovery_app_path = CdataText(node, catalogue.discovery_app_path_plain_text);
     } else if (IsElementNamed(node, "installer_app_path")) {
-      catalogue.installer_app_path = CdataText(node);
+      catalogue.installer_app_path = CdataText(node, catalogue.installer_app_path_plain_text);
     } else if (IsElementNamed(node, "devices")) {
       for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
         if (IsElementNamed(child, "device")) catalogue.entries.push_back(ReadDevice(child));
@@ -105,6 +114,15 @@ bool ReferenceCatalogue::LoadReferences() {
   if (!doc) return false;
   ReadDocument(doc.get(), *this);
   return true;
+}
+
+int ReferenceCatalogue::Find(const std::wstring& id) const {
+  for (std::size_t index = 0; index < entries.size(); ++index) {
+    if (wcscasecmp(entries[index].device_id.c_str(), id.c_str()) == 0) {
+      return static_cast<int>(index);
+    }
+  }
+  return -1;
 }
 
 bool ReferenceCatalogue::LoadFromText(const std::string& xml) {

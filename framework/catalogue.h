@@ -38,8 +38,16 @@ class ReferenceCatalogue {
   // Reads a catalogue from XML text (same rules as LoadReferences, without the file).
   bool LoadFromText(const std::string& xml);
 
+  // The first entry whose device id equals id ignoring case, or -1. An entry that an earlier
+  // one with the same id precedes is never found: that earlier one shadows it.
+  int Find(const std::wstring& id) const;
+
   std::wstring discovery_app_path;
   std::wstring installer_app_path;
+  // Whether the command line read was written as plain text rather than in a CDATA section
+  // that is the element's first child: its text is then not read, and the value is empty.
+  bool discovery_app_path_plain_text = false;
+  bool installer_app_path_plain_text = false;
   std::vector<ReferenceEntry> entries;
 
  private:

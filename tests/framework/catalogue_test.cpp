@@ -71,6 +71,51 @@ TEST(CatalogueTest, DocumentShapes) {
   }
 }
 
+TEST(CatalogueTest, CommandLineWrittenAsPlainTextIsMarked) {
+  struct Case {
+    const char* name;
+    std::string body;
+    bool discovery_plain_text;
+    bool installer_plain_text;
+  } const cases[] = {
+      {"in CDATA sections",
+       "<discovery_app_path><![CDATA[run /d x]]></discovery_app_path>"
+       "<installer_app_path><![CDATA[run /s]]></installer_app_path>",
+       false, false},
+      {"plain text", "<discovery_app_path>run /d x</discovery_app_path>", true, false},
+      {"text after a CDATA section that comes first is not marked",
+       "<installer_app_path><![CDATA[]]>run /s</installer_app_path>", false, false},
+      {"a CDATA section after text is not read either",
+       "<installer_app_path> <![CDATA[run /s]]></installer_app_path>", false, true},
+      {"empty elements", "<discovery_app_path/><installer_app_path></installer_app_path>", false,
+       false},
+      {"the last element read decides",
+       "<discovery_app_path>run</discovery_app_path>"
+       "<discovery_app_path><![CDATA[run /d x]]></discovery_app_path>",
+       false, false},
+  };
+  for (const Case& c : cases) {
+    ReferenceCatalogue catalogue;
+    ASSERT_TRUE(catalogue.LoadFromText(Catalogue(c.body))) << c.name;
+    EXPECT_EQ(catalogue.discovery_app_path_plain_text, c.discovery_plain_text) << c.name;
+    EXPECT_EQ(catalogue.installer_app_path_plain_text, c.installer_plain_text) << c.name;
+  }
+}
+
+TEST(CatalogueTest, FindTakesTheFirstEntryOfAnIdIgnoringCase) {
+  ReferenceCatalogue catalogue;
+  ASSERT_TRUE(catalogue.LoadFromText(
+      Catalogue("<devices><device><device_id value=\"10df.f100\"/></device>"
+                "<device><device_id value=\"1077.2532\"/></device>"
+                "<device><device_id value=\"10DF.F100\"/></device></devices>")));
+  const struct {
+    std::wstring id;
+    int index;
+  } cases[] = {
+      {L"10DF.F100", 0}, {L"10df.f100", 0}, {L"1077.2532", 1}, {L"1077.2533", -1}, {L"", -1}};
+  for (const auto& c : cases) EXPECT_EQ(catalogue.Find(c.id), c.index);
+}
+
 TEST(CatalogueTest, BiosFlag) {
   struct Case {
     const char* device;
