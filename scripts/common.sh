@@ -16,6 +16,9 @@ FCFW_BUILD_PACKAGES=(build-essential cmake pkg-config libxml2-dev libgtest-dev z
 FCFW_PORTABLE_PACKAGES=(debootstrap binutils)
 # The fuzzer build needs clang and its runtime libraries.
 FCFW_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The Ansible collection's tests (ansible/tests): Ansible itself, an sshd per simulated host and
+# the SSH client, a browser for the report page, and pytest.
+FCFW_FLEET_PACKAGES=(ansible-core openssh-server openssh-client chromium python3-pytest)
 
 # Installs the Debian packages given that are missing (as root), or names them and fails.
 ensure_packages() {

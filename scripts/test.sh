@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 ensure_packages "${FCFW_BUILD_PACKAGES[@]}" "${FCFW_FUZZ_PACKAGES[@]}" \
-  "${FCFW_PORTABLE_PACKAGES[@]}"
+  "${FCFW_PORTABLE_PACKAGES[@]}" "${FCFW_FLEET_PACKAGES[@]}"
 
 cd "$FCFW_ROOT"
 # The executables packages ship, which the packaging tests run in other Debian userlands; that
@@ -19,6 +19,9 @@ fi
 echo "== Build and test (build/)"
 configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$FCFW_JOBS"
+
+echo "== The Ansible collection (ansible/): units, checks, and a test fleet reached over SSH"
+ansible/tests/run.sh build
 
 echo "== Fuzzers (build-fuzz/, clang): the regex engine and every parser of outside text"
 configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON \

@@ -1,8 +1,10 @@
 # Makes the collection importable as ansible_collections.fcfw.hba (the way Ansible loads it) and
 # runs its modules in-process with given arguments.
+import atexit
 import io
 import json
 import os
+import shutil
 import sys
 import tempfile
 
@@ -10,6 +12,8 @@ import pytest
 
 COLLECTION = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 _ROOT = tempfile.mkdtemp(prefix='fcfw-collection-path.')
+COLLECTIONS_PATH = _ROOT
+atexit.register(shutil.rmtree, _ROOT, True)
 os.makedirs(os.path.join(_ROOT, 'ansible_collections', 'fcfw'))
 os.symlink(COLLECTION, os.path.join(_ROOT, 'ansible_collections', 'fcfw', 'hba'))
 sys.path.insert(0, _ROOT)
