@@ -120,3 +120,14 @@ management library; the installed boot code is the adapter's option ROM version.
 
 banner "The log of the last server, /var/qrv/Component.log, with the flash tool's own output"
 cat "$work_root/brocade/var/qrv/Component.log"
+
+# The fleet part: the Ansible collection (ansible/) over three simulated servers reached by SSH.
+if [ "$(id -u)" = 0 ] && ensure_packages "${FCFW_FLEET_PACKAGES[@]}"; then
+  banner "A fleet: ansible-playbook ansible/playbooks/discover.yml over three simulated servers"
+  echo "Each server is an sshd inside its own simulated machine, on a loopback port; the playbook"
+  echo "copies a package made by scripts/package.sh to each, discovers, and writes the report."
+  fleet_report=$FCFW_ROOT/build/demo-fleet-report
+  /usr/bin/python3 ansible/tests/fleet/demo.py build "$fleet_report"
+  echo
+  echo "The fleet report: $fleet_report/fleet.html (and fleet.csv, fleet.json beside it)"
+fi
