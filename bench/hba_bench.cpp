@@ -141,9 +141,18 @@ class TreeWriter {
   }
 
   // A PCI function's directory with its attributes, power/ and msi_irqs/.
+  // Functions made from now on are listed in sysfs's bus/pci/devices, as the kernel lists them.
+  void listFunctionsIn(const fs::path& sysfs) {
+    function_list_ = sysfs / "bus/pci/devices";
+    fs::create_directories(function_list_);
+  }
+
   fs::path function(const fs::path& parent, const std::string& address, const FunctionIds& ids) {
     const fs::path dir = parent / address;
     directory(dir);
+    if (!function_list_.empty()) {
+      fs::create_directory_symlink(fs::relative(dir, function_list_), function_list_ / address);
+    }
     file(dir / "vendor", Hex("0x%04x\n", ids.vendor));
     file(dir / "device", Hex("0x%04x\n", ids.device));
     file(dir / "subsystem_vendor", Hex("0x%04x\n", ids.subsystemVendor));
@@ -196,6 +205,7 @@ class TreeWriter {
   }
 
  private:
+  fs::path function_list_;
   int next_irq_ = 24;
   int next_host_ = 1;
 };
@@ -203,6 +213,7 @@ class TreeWriter {
 // Writes the whole devices/ tree under sysfs and returns the adapters it holds.
 std::vector<AdapterPlan> WriteSysfs(const fs::path& sysfs) {
   TreeWriter tree;
+  tree.listFunctionsIn(sysfs);
   std::vector<AdapterPlan> adapters;
   tree.directory(sysfs);
   tree.directory(sysfs / "devices");
@@ -395,42 +406,25 @@ SimulatedMachine* ReadyMachine(benchmark::State& state) {
 
 // ---- the cases ----
 
-// One walk of the tree for every subsystem_vendor file, as a finder makes it once.
-void OneWalk(benchmark::State& state) {
+// The PCI ids of the sixteen adapters through one finder: one reading of the kernel's list of
+// functions, then each adapter's function's id files.
+void FindPciIds16(benchmark::State& state) {
   SimulatedMachine* machine = ReadyMachine(state);
   if (machine == nullptr) return;
-  const std::string command = fcfw::hba::ListSubsystemVendorFilesCommand(machine->sysfsRoot());
-  std::size_t listed = 0;
+  std::size_t found = 0;
   for (auto _ : state) {
-    const std::string listing = fcfw::RunCommand(command);
-    listed = LineCount(listing);
-    benchmark::DoNotOptimize(listing.data());
-  }
-  state.counters["listed"] = static_cast<double>(listed);
-}
-
-// A walk per adapter, each filtered by grep to the adapter's PCI address, for comparison.
-void PerAdapterWalks16(benchmark::State& state) {
-  SimulatedMachine* machine = ReadyMachine(state);
-  if (machine == nullptr) return;
-  std::vector<std::string> commands;
-  for (const AdapterPlan& adapter : machine->adapters()) {
-    commands.push_back(
-        fcfw::hba::ListSubsystemVendorFilesCommand(machine->sysfsRoot()) + " | grep -i -e " +
-        fcfw::SingleQuote(fcfw::hba::PciAddressPattern(0, adapter.bus, adapter.function)));
-  }
-  std::size_t candidates = 0;
-  for (auto _ : state) {
-    candidates = 0;
-    for (const std::string& command : commands) {
-      candidates += LineCount(fcfw::RunCommand(command));
+    found = 0;
+    fcfw::hba::PciIdFinder finder(machine->sysfsRoot());
+    for (const AdapterPlan& adapter : machine->adapters()) {
+      found += finder.findPciIds(0, adapter.bus, adapter.function, adapter.subsystemVendor,
+                                 adapter.subsystemDevice) != fcfw::hba::kPciIdsUnknown;
     }
   }
-  state.counters["candidates"] = static_cast<double>(candidates);
+  state.counters["found"] = static_cast<double>(found);
 }
 
 // A whole collection of the adapters' records: enumeration through the dispatcher, one walk, and
-// the per-candidate checks.
+// the id files of each adapter's function.
 void CollectAdapterRecords16(benchmark::State& state) {
   SimulatedMachine* machine = ReadyMachine(state);
   if (machine == nullptr) return;
@@ -448,11 +442,8 @@ void CollectAdapterRecords16(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 
-// Each iteration takes 0.1 s to a few seconds, and the time goes to child processes: wall time,
-// a few iterations.
-BENCHMARK(OneWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(PerAdapterWalks16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(CollectAdapterRecords16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(FindPciIds16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CollectAdapterRecords16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -12,8 +12,9 @@ namespace fcfw {
 // silent), once per insertion, and the run goes on.
 class CLog {
  public:
-  // Creates the log directory and touches the log file through the shell ("mkdir -p",
-  // "touch"), ignoring their outcome.
+  // Creates the log directory with any missing folder above it and touches the log file (as
+  // "mkdir -p" and "touch" would), in process; a failure is reported on standard error in those
+  // tools' words and otherwise ignored.
   explicit CLog(std::string directory = paths::kLogDirectory, std::string file = paths::kLogFile);
 
   void SetSilent(bool silent) { silent_ = silent; }

@@ -66,6 +66,11 @@ inline constexpr const char* kQueryGaveNoVersion =
     "ERROR! : The update tool's query failed and gave no version of any adapter.\n";
 inline constexpr const char* kParseFailure = "ERROR! : Failed to parse command line\n";
 inline constexpr const char* kLogUnwritable = "ERROR : Unable to write to log file\n";
+// On standard error when the log's folder or file cannot be made, in the words the shell's own
+// tools use: PREFIX "'" PATH "': " REASON "\n".
+inline constexpr const char* kLogFolderNotMade = "mkdir: cannot create directory ";
+inline constexpr const char* kLogFileNotMade = "touch: cannot touch ";
+inline constexpr const char* kLogFileTimesNotSet = "touch: setting times of ";
 
 inline constexpr const char* kUsageText =
     "RZXXXXXX.vupak [options]\n"

@@ -8,5 +8,7 @@ namespace fcfw::hba::paths {
 inline constexpr const char* kHbaConfig = "/etc/hba.conf";
 // Where the PCI functions' attribute files are looked for.
 inline constexpr const char* kSysfsRoot = "/sys";
+// Below the sysfs root: an entry per PCI function, named by its address.
+inline constexpr const char* kPciDevicesFolder = "bus/pci/devices";
 
 }  // namespace fcfw::hba::paths

@@ -1,33 +1,104 @@
 #include "hba/pci_ids.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sstream>
-
-#include "shell/command.h"
+#include <utility>
 
 namespace fcfw::hba {
 namespace {
 
 constexpr const char* kSubsystemVendorFile = "subsystem_vendor";
-constexpr const char* kRequiredFiles[] = {"subsystem_device", "vendor", "device"};
+constexpr const char* kSubsystemDeviceFile = "subsystem_device";
+constexpr const char* kVendorFile = "vendor";
+constexpr const char* kDeviceFile = "device";
+// Attribute files hold a page at most; more than this of a file is not read.
+constexpr std::size_t kMostReadOfAFile = 64 * 1024;
 
-bool IsWordCharacter(char ch) {
-  return std::isalnum(static_cast<unsigned char>(ch)) != 0 || ch == '_';
+std::uint64_t PlaceKey(std::uint32_t domain, std::uint8_t bus, std::uint8_t function) {
+  return (std::uint64_t{domain} << 16) | (std::uint64_t{bus} << 8) | function;
 }
 
-bool SameIgnoringCase(const std::string& text, std::size_t at, const std::string& expected) {
-  if (text.size() - at < expected.size()) return false;
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
-        std::tolower(static_cast<unsigned char>(expected[i]))) {
-      return false;
-    }
+// The value of text[at, at + count) when all of it is hexadecimal digits.
+std::optional<std::uint32_t> HexField(const std::string& text, std::size_t at, std::size_t count) {
+  if (count == 0 || count > 8 || at + count > text.size()) return std::nullopt;
+  std::uint32_t value = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (std::isxdigit(ch) == 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint32_t>(
+                             std::isdigit(ch) != 0 ? ch - '0' : std::tolower(ch) - 'a' + 10);
   }
-  return true;
+  return value;
+}
+
+bool ContainsIgnoringCase(const std::string& line, const std::string& needle) {
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
+  return std::search(line.begin(), line.end(), needle.begin(), needle.end(), same) != line.end();
+}
+
+bool ParseHexLine(const std::string& line, unsigned& value) {
+  return std::sscanf(line.c_str(), "%x", &value) == 1;
+}
+
+// ---- the outside world: the folder of functions and the id files ----
+
+struct FolderCloser {
+  void operator()(DIR* folder) const { closedir(folder); }
+};
+
+// The names in folder (without "." and ".."); empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, FolderCloser> opened(opendir(folder.c_str()));
+  if (!opened) return names;
+  while (const dirent* entry = readdir(opened.get())) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names.emplace_back(entry->d_name);
+  }
+  return names;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Appends what the file holds to text; nothing when it cannot be read (missing, a folder). A
+// FIFO is not waited on.
+void AppendFile(const std::string& path, std::string& text) {
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) return;
+  char buffer[4096];
+  std::size_t read_so_far = 0;
+  while (read_so_far < kMostReadOfAFile) {
+    const ssize_t count = read(file.get(), buffer, sizeof buffer);
+    if (count <= 0) return;
+    const std::size_t kept =
+        std::min(static_cast<std::size_t>(count), kMostReadOfAFile - read_so_far);
+    text.append(buffer, kept);
+    read_so_far += kept;
+  }
 }
 
 bool Exists(const std::string& path) {
@@ -35,43 +106,51 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
-std::string Format(const char* format, unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) lines.push_back(line);
-  return lines;
-}
-
-bool ParseHexLine(const std::string& line, unsigned& value) {
-  return std::sscanf(line.c_str(), "%x", &value) == 1;
+// Whether there is an entry of that name, be it even a link that leads nowhere.
+bool EntryExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
 }
 
 }  // namespace
 
-std::string PciAddressPattern(std::uint8_t domain, std::uint8_t bus, std::uint8_t function) {
-  return Format("%.4x", domain) + ":" + Format("%.2x", bus) + ":\\(\\w\\)*\\." +
-         Format("%x", function);
+std::optional<PciAddress> ParsePciAddress(const std::string& name) {
+  // DDDD...:BB:DD.F: the domain takes everything before the first colon.
+  const std::size_t colon = name.find(':');
+  if (colon == std::string::npos || colon < 4 || name.size() != colon + 8 ||
+      name[colon + 3] != ':' || name[colon + 6] != '.') {
+    return std::nullopt;
+  }
+  const std::optional<std::uint32_t> domain = HexField(name, 0, colon);
+  const std::optional<std::uint32_t> bus = HexField(name, colon + 1, 2);
+  const std::optional<std::uint32_t> device = HexField(name, colon + 4, 2);
+  const char function = name[colon + 7];
+  if (!domain || !bus || !device || function < '0' || function > '7') return std::nullopt;
+  return PciAddress{*domain, static_cast<std::uint8_t>(*bus), static_cast<std::uint8_t>(*device),
+                    static_cast<std::uint8_t>(function - '0')};
 }
 
-bool MatchesPciAddress(const std::string& line, std::uint8_t domain, std::uint8_t bus,
-                       std::uint8_t function) {
-  const std::string head = Format("%.4x", domain) + ":" + Format("%.2x", bus) + ":";
-  const std::string tail = "." + Format("%x", function);
-  for (std::size_t at = 0; at + head.size() <= line.size(); ++at) {
-    if (!SameIgnoringCase(line, at, head)) continue;
-    // Word characters never include the dot, so the greedy run is the only way to match.
-    std::size_t after = at + head.size();
-    while (after < line.size() && IsWordCharacter(line[after])) ++after;
-    if (SameIgnoringCase(line, after, tail)) return true;
+PciFunctionTable::PciFunctionTable(const std::vector<std::string>& entry_names) {
+  std::map<std::uint64_t, std::vector<std::pair<std::uint8_t, std::string>>> by_place;
+  for (const std::string& name : entry_names) {
+    const std::optional<PciAddress> address = ParsePciAddress(name);
+    if (!address) continue;
+    by_place[PlaceKey(address->domain, address->bus, address->function)].emplace_back(
+        address->device, name);
+    ++size_;
   }
-  return false;
+  for (auto& [key, devices] : by_place) {
+    std::sort(devices.begin(), devices.end());
+    std::vector<std::string>& names = entries_[key];
+    for (auto& device : devices) names.push_back(std::move(device.second));
+  }
+}
+
+const std::vector<std::string>& PciFunctionTable::at(std::uint32_t domain, std::uint8_t bus,
+                                                     std::uint8_t function) const {
+  static const std::vector<std::string> kNone;
+  const auto found = entries_.find(PlaceKey(domain, bus, function));
+  return found == entries_.end() ? kNone : found->second;
 }
 
 std::string FormatIdPair(std::uint32_t first, std::uint32_t second) {
@@ -80,50 +159,46 @@ std::string FormatIdPair(std::uint32_t first, std::uint32_t second) {
   return text;
 }
 
-std::string DirectoryOfListedFile(const std::string& line) {
-  const std::size_t slash = line.rfind('/');
-  return slash == std::string::npos ? line : line.substr(0, slash);
+int CountLinesWithId(const std::string& text, std::uint16_t subsystem_vendor,
+                     std::uint16_t subsystem_device) {
+  if (text.find('\0') != std::string::npos) return 0;
+  char vendor[8];
+  char device[8];
+  std::snprintf(vendor, sizeof vendor, "%.4x", subsystem_vendor);
+  std::snprintf(device, sizeof device, "%.4x", subsystem_device);
+  int count = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (ContainsIgnoringCase(line, vendor) || ContainsIgnoringCase(line, device)) ++count;
+    start = end + 1;
+  }
+  return count;
 }
 
-bool CountIsTwo(const std::string& output) {
-  const std::vector<std::string> lines = Lines(output);
-  return !lines.empty() && std::atoi(lines.front().c_str()) == 2;
-}
-
-std::optional<std::string> IdsFromVendorDeviceOutput(const std::string& output) {
-  const std::vector<std::string> lines = Lines(output);
+std::optional<std::string> IdsFromVendorDeviceText(const std::string& text) {
+  std::istringstream stream(text);
+  std::string vendor_line;
+  std::string device_line;
   unsigned vendor = 0;
   unsigned device = 0;
-  if (lines.size() < 2 || !ParseHexLine(lines[0], vendor) || !ParseHexLine(lines[1], device)) {
+  if (!std::getline(stream, vendor_line) || !std::getline(stream, device_line) ||
+      !ParseHexLine(vendor_line, vendor) || !ParseHexLine(device_line, device)) {
     return std::nullopt;
   }
   return FormatIdPair(vendor, device);
 }
 
-std::string ListSubsystemVendorFilesCommand(const std::string& sysfs_root) {
-  return "find " + ShellQuote(sysfs_root) + " -name " + kSubsystemVendorFile;
-}
+PciIdFinder::PciIdFinder(std::string sysfs_root)
+    : devices_folder_(std::move(sysfs_root) + "/" + paths::kPciDevicesFolder) {}
 
-std::string CountMatchingIdsCommand(const std::string& directory, std::uint16_t subsystem_vendor,
-                                    std::uint16_t subsystem_device) {
-  const std::string quoted = SingleQuote(directory);
-  return "cat " + quoted + "/subsystem_vendor " + quoted + "/subsystem_device | grep -i -E '" +
-         Format("%.4x", subsystem_vendor) + "|" + Format("%.4x", subsystem_device) + "' | wc -l";
-}
-
-std::string ReadVendorDeviceCommand(const std::string& directory) {
-  const std::string quoted = SingleQuote(directory);
-  return "cat " + quoted + "/vendor " + quoted + "/device";
-}
-
-PciIdFinder::PciIdFinder(std::string sysfs_root) : sysfs_root_(std::move(sysfs_root)) {}
-
-const std::vector<std::string>& PciIdFinder::listing() {
+const PciFunctionTable& PciIdFinder::functions() {
   if (!listed_) {
-    subsystem_vendor_files_ = Lines(RunCommand(ListSubsystemVendorFilesCommand(sysfs_root_)));
+    functions_ = PciFunctionTable(FolderEntries(devices_folder_));
     listed_ = true;
   }
-  return subsystem_vendor_files_;
+  return functions_;
 }
 
 std::string PciIdFinder::findPciIds(std::uint8_t domain, std::uint8_t bus, std::uint8_t function,
@@ -131,15 +206,21 @@ std::string PciIdFinder::findPciIds(std::uint8_t domain, std::uint8_t bus, std::
                                     std::uint32_t subsystem_device) {
   const auto vendor = static_cast<std::uint16_t>(subsystem_vendor);
   const auto device = static_cast<std::uint16_t>(subsystem_device);
-  for (const std::string& line : listing()) {
-    if (line.empty() || !MatchesPciAddress(line, domain, bus, function)) continue;
-    const std::string directory = DirectoryOfListedFile(line);
-    bool complete = true;
-    for (const char* file : kRequiredFiles) complete = complete && Exists(directory + "/" + file);
-    if (!complete) continue;
-    if (!CountIsTwo(RunCommand(CountMatchingIdsCommand(directory, vendor, device)))) continue;
-    return IdsFromVendorDeviceOutput(RunCommand(ReadVendorDeviceCommand(directory)))
-        .value_or(kPciIdsUnknown);
+  for (const std::string& name : functions().at(domain, bus, function)) {
+    const std::string directory = devices_folder_ + "/" + name + "/";
+    if (!EntryExists(directory + kSubsystemVendorFile) ||
+        !Exists(directory + kSubsystemDeviceFile) || !Exists(directory + kVendorFile) ||
+        !Exists(directory + kDeviceFile)) {
+      continue;
+    }
+    std::string subsystem_text;
+    AppendFile(directory + kSubsystemVendorFile, subsystem_text);
+    AppendFile(directory + kSubsystemDeviceFile, subsystem_text);
+    if (CountLinesWithId(subsystem_text, vendor, device) != 2) continue;
+    std::string ids_text;
+    AppendFile(directory + kVendorFile, ids_text);
+    AppendFile(directory + kDeviceFile, ids_text);
+    return IdsFromVendorDeviceText(ids_text).value_or(kPciIdsUnknown);
   }
   return kPciIdsUnknown;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Finding an adapter's PCI vendor and device ids in sysfs from its PCI location and subsystem
-// ids. The walk of the tree is the costly part, so one PciIdFinder walks it once and answers
-// every adapter of a discovery from that listing; the per-directory checks run as shell
-// commands.
+// ids. The kernel lists every PCI function under bus/pci/devices, named by its address; one
+// PciIdFinder reads that folder once and answers every adapter of a discovery from a table
+// keyed by domain, bus and function. The id files are read in process.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,43 +15,67 @@ namespace fcfw::hba {
 
 inline constexpr const char* kPciIdsUnknown = "N/A";
 
-// The subsystem_vendor files' grep pattern (basic syntax, matched ignoring case) for a
-// function's domain, bus and function number, any device number: "0000:05:\(\w\)*\.1".
-std::string PciAddressPattern(std::uint8_t domain, std::uint8_t bus, std::uint8_t function);
-// Whether line holds what PciAddressPattern matches with grep -i, anywhere in the line.
-bool MatchesPciAddress(const std::string& line, std::uint8_t domain, std::uint8_t bus,
-                       std::uint8_t function);
+// A PCI function's address, as the kernel names it: "0000:05:00.1" is domain 0, bus 0x05,
+// device 0 and function 1.
+struct PciAddress {
+  std::uint32_t domain = 0;
+  std::uint8_t bus = 0;
+  std::uint8_t device = 0;
+  std::uint8_t function = 0;
+};
+
+// The address a bus/pci/devices entry is named by: a domain of four or more hexadecimal
+// digits, two for the bus, two for the device and one function digit 0 to 7, "DDDD:BB:DD.F";
+// nothing for any other name.
+std::optional<PciAddress> ParsePciAddress(const std::string& name);
+
+// The functions of a machine by domain, bus and function number (the adapter's extension gives
+// no device number), each with the names of the entries at that place in device order.
+class PciFunctionTable {
+ public:
+  // Files the entries of the folder under their addresses; names that are no address are
+  // passed over.
+  explicit PciFunctionTable(const std::vector<std::string>& entry_names = {});
+
+  // The entry names at that place, lowest device number first; empty when there is none.
+  const std::vector<std::string>& at(std::uint32_t domain, std::uint8_t bus,
+                                     std::uint8_t function) const;
+  std::size_t size() const { return size_; }
+
+ private:
+  std::map<std::uint64_t, std::vector<std::string>> entries_;
+  std::size_t size_ = 0;
+};
+
 // "%.4x%.4x" of two 16-bit ids.
 std::string FormatIdPair(std::uint32_t first, std::uint32_t second);
-// The sysfs directory of a listed attribute file: line up to its last "/".
-std::string DirectoryOfListedFile(const std::string& line);
-// Whether the first line of a command's output holds the number 2.
-bool CountIsTwo(const std::string& output);
-// The vendor and device ids from the two lines of "cat vendor device" (hexadecimal, a leading
-// 0x allowed) as "%.4x%.4x"; nothing when either line is missing or not a number.
-std::optional<std::string> IdsFromVendorDeviceOutput(const std::string& output);
-
-// The shell commands, with the directory single-quoted.
-std::string ListSubsystemVendorFilesCommand(const std::string& sysfs_root);
-std::string CountMatchingIdsCommand(const std::string& directory, std::uint16_t subsystem_vendor,
-                                    std::uint16_t subsystem_device);
-std::string ReadVendorDeviceCommand(const std::string& directory);
+// How many lines of text hold either id as four lower- or upper-case hexadecimal digits
+// ("%.4x"), as `grep -i -E 'VVVV|DDDD' | wc -l` counts them: a last line without a line feed
+// counts, and a text holding a NUL byte is binary, of which no line is counted.
+int CountLinesWithId(const std::string& text, std::uint16_t subsystem_vendor,
+                     std::uint16_t subsystem_device);
+// The vendor and device ids from the vendor file's text followed by the device file's (the
+// first line and the second, hexadecimal, a leading 0x allowed) as "%.4x%.4x"; nothing when
+// either line is missing or not a number.
+std::optional<std::string> IdsFromVendorDeviceText(const std::string& text);
 
 class PciIdFinder {
  public:
   explicit PciIdFinder(std::string sysfs_root = paths::kSysfsRoot);
 
   // "%.4x%.4x" of the PCI vendor and device id of the function at domain, bus and function
-  // whose subsystem files hold the two subsystem ids, or "N/A". Walks the tree on first use.
+  // (any device number) whose subsystem files hold the two subsystem ids, or "N/A". A function
+  // counts when its four id files are there, and its subsystem_vendor and subsystem_device
+  // files together hold two lines with either id. Lists the functions on first use.
   std::string findPciIds(std::uint8_t domain, std::uint8_t bus, std::uint8_t function,
                          std::uint32_t subsystem_vendor, std::uint32_t subsystem_device);
 
  private:
-  const std::vector<std::string>& listing();
+  const PciFunctionTable& functions();
 
-  std::string sysfs_root_;
+  std::string devices_folder_;
   bool listed_ = false;
-  std::vector<std::string> subsystem_vendor_files_;
+  PciFunctionTable functions_;
 };
 
 }  // namespace fcfw::hba

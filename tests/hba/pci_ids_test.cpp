@@ -1,6 +1,7 @@
 #include "hba/pci_ids.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/command.h"
 #include "tests/support/temp_dir.h"
@@ -22,22 +24,75 @@ using fcfw::testing::WriteFile;
 // ---------------------------------------------------------------------------------------------
 // Small pure helpers.
 
-TEST(PciAddressPatternTest, FixedWidthLowerCaseHexAroundAnyDeviceNumber) {
+TEST(ParsePciAddressTest, KernelNamesOfFunctionsOnly) {
   struct Row {
-    std::uint8_t domain;
-    std::uint8_t bus;
-    std::uint8_t function;
-    const char* expected;
+    const char* name;
+    std::optional<PciAddress> expected;
   };
   const Row rows[] = {
-      {0, 0x05, 1, "0000:05:\\(\\w\\)*\\.1"},
-      {0, 0x00, 0, "0000:00:\\(\\w\\)*\\.0"},
-      {1, 0xAB, 7, "0001:ab:\\(\\w\\)*\\.7"},
-      {0xFF, 0x1F, 2, "00ff:1f:\\(\\w\\)*\\.2"},
+      {"0000:05:00.1", PciAddress{0, 0x05, 0x00, 1}},
+      {"0000:00:00.0", PciAddress{0, 0x00, 0x00, 0}},
+      {"0001:ab:1f.7", PciAddress{1, 0xab, 0x1f, 7}},
+      {"00ff:1f:02.2", PciAddress{0xff, 0x1f, 0x02, 2}},
+      {"0000:0A:1F.1", PciAddress{0, 0x0a, 0x1f, 1}},
+      // A domain behind a volume management device has five digits.
+      {"10000:05:00.1", PciAddress{0x10000, 0x05, 0x00, 1}},
+      {"0000:05:00.8", std::nullopt},
+      {"0000:05:00.10", std::nullopt},
+      {"0000:5:00.1", std::nullopt},
+      {"000:05:00.1", std::nullopt},
+      {"0000:05:0.1", std::nullopt},
+      {"0000:05:0g.1", std::nullopt},
+      {"0000:05:00-1", std::nullopt},
+      {"0000:05:00.", std::nullopt},
+      {"0000:05:", std::nullopt},
+      {"pci0000:00", std::nullopt},
+      {"x0000:05:00.1", std::nullopt},
+      {"0000:05:00.1y", std::nullopt},
+      {"", std::nullopt},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.expected);
-    EXPECT_EQ(PciAddressPattern(row.domain, row.bus, row.function), row.expected);
+    SCOPED_TRACE(row.name);
+    const std::optional<PciAddress> address = ParsePciAddress(row.name);
+    ASSERT_EQ(address.has_value(), row.expected.has_value());
+    if (!address) continue;
+    EXPECT_EQ(address->domain, row.expected->domain);
+    EXPECT_EQ(address->bus, row.expected->bus);
+    EXPECT_EQ(address->device, row.expected->device);
+    EXPECT_EQ(address->function, row.expected->function);
+  }
+}
+
+// The table answers by domain, bus and function: any device number, in device order.
+TEST(PciFunctionTableTest, FunctionsAreFoundAtTheirOwnAddressOnly) {
+  const PciFunctionTable table({"0000:05:01.1", "0000:05:00.1", "0000:05:00.0", "0000:00:02.1",
+                                "0001:05:00.1", "10000:05:00.1", "0000:06:00.1", "not-an-address",
+                                "0000:05:00.10"});
+  EXPECT_EQ(table.size(), 7u);
+  struct Row {
+    const char* label;
+    std::uint32_t domain;
+    std::uint8_t bus;
+    std::uint8_t function;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {"both devices of bus 05, function 1, lowest first",
+       0,
+       0x05,
+       1,
+       {"0000:05:00.1", "0000:05:01.1"}},
+      {"function 0", 0, 0x05, 0, {"0000:05:00.0"}},
+      {"another bus", 0, 0x06, 1, {"0000:06:00.1"}},
+      {"domain 1", 1, 0x05, 1, {"0001:05:00.1"}},
+      {"the five-digit domain", 0x10000, 0x05, 1, {"10000:05:00.1"}},
+      {"a bridge's address is its own", 0, 0x00, 1, {"0000:00:02.1"}},
+      {"no function there", 0, 0x05, 2, {}},
+      {"no such bus", 0, 0x07, 1, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(table.at(row.domain, row.bus, row.function), row.expected);
   }
 }
 
@@ -48,102 +103,52 @@ TEST(FormatIdPairTest, TwoZeroPaddedLowerCaseHexIds) {
   EXPECT_EQ(FormatIdPair(0, 0), "00000000");
 }
 
-// Each line is checked both against the expected answer and against grep itself run with the
-// pattern the function stands for, so the table cannot drift from what grep does.
-TEST(MatchesPciAddressTest, AgreesWithGrepIgnoringCase) {
+// Each row is checked against the expected count and against the shell pipeline the function
+// stands for, over the two files written out, so the table cannot drift from what it does.
+TEST(CountLinesWithIdTest, AgreesWithCatGrepAndWc) {
   struct Row {
     const char* label;
-    std::string line;
-    std::uint8_t domain;
-    std::uint8_t bus;
-    std::uint8_t function;
-    bool expected;
+    std::string subsystem_vendor_file;
+    std::string subsystem_device_file;
+    int expected;
   };
-  const std::string port = "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.1/subsystem_vendor";
   const Row rows[] = {
-      {"exact sysfs path", port, 0, 0x05, 1, true},
-      {"different function", port, 0, 0x05, 0, false},
-      {"different bus", port, 0, 0x06, 1, false},
-      {"different domain", port, 1, 0x05, 1, false},
-      {"upper-case hex in the path",
-       "/sys/devices/pci0000:00/0000:00:03.0/0000:0A:00.1/subsystem_vendor", 0, 0x0a, 1, true},
-      {"upper-case hex in the device number", "/x/0000:0a:1F.1/subsystem_vendor", 0, 0x0a, 1, true},
-      {"function 1 is a prefix of .10", "/x/0000:05:00.10/subsystem_vendor", 0, 0x05, 1, true},
-      {"function 0 is not found in .10", "/x/0000:05:00.10/subsystem_vendor", 0, 0x05, 0, false},
-      {"device number with letters", "/x/0000:05:ab.1/subsystem_vendor", 0, 0x05, 1, true},
-      {"device number with underscores", "/x/0000:05:a_b_9.1/subsystem_vendor", 0, 0x05, 1, true},
-      {"empty device number", "/x/0000:05:.1/subsystem_vendor", 0, 0x05, 1, true},
-      {"hyphen inside the device number", "/x/0000:05:0-0.1/subsystem_vendor", 0, 0x05, 1, false},
-      {"matches through a bridge component",
-       "/sys/devices/pci0000:00/0000:00:02.1/0000:05:00.0/subsystem_vendor", 0, 0x00, 1, true},
-      {"the root bus name alone is no address", "/sys/devices/pci0000:00/subsystem_vendor", 0, 0x00,
-       0, false},
-      {"domain 1", "/sys/devices/pci0001:00/0001:00:02.0/0001:05:00.1/subsystem_vendor", 1, 0x05, 1,
-       true},
-      {"domain 1 searched as domain 0",
-       "/sys/devices/pci0001:00/0001:00:02.0/0001:05:00.1/subsystem_vendor", 0, 0x05, 1, false},
-      {"no dot after the device number", "/x/0000:05:00/1/subsystem_vendor", 0, 0x05, 1, false},
-      {"dash instead of dot", "/x/0000:05:00-1", 0, 0x05, 1, false},
-      {"line ends at the dot", "/x/0000:05:00.", 0, 0x05, 1, false},
-      {"line ends after the bus", "0000:05:", 0, 0x05, 1, false},
-      {"single-digit bus", "/x/0000:5:00.1", 0, 0x05, 1, false},
-      {"address anywhere in the line", "x10000:05:00.1y", 0, 0x05, 1, true},
-      {"a later occurrence matches after a failed one", "/0000:05:zz-/0000:05:00.1", 0, 0x05, 1,
-       true},
-      {"occurrences overlapping", "0000:05:0000:05:00.1", 0, 0x05, 1, true},
-      {"empty line", "", 0, 0x05, 1, false},
+      {"one id in each file", "0x5e6f\n", "0x7a8b\n", 2},
+      {"the ids in each other's files", "0x7a8b\n", "0x5e6f\n", 2},
+      {"the same id twice", "0x5e6f\n", "0x5e6f\n", 2},
+      {"upper case", "0x5E6F\n", "0X7A8B\n", 2},
+      {"without 0x", "5e6f\n", "7a8b\n", 2},
+      {"only the vendor id", "0x5e6f\n", "0xffff\n", 1},
+      {"neither", "0x1234\n", "0xffff\n", 0},
+      {"an id inside a longer number", "0x15e6f0\n", "0x7a8b\n", 2},
+      {"both ids in one file", "0x5e6f\n0x7a8b\n", "", 2},
+      {"both ids on one line count once", "0x5e6f 0x7a8b\n", "0xffff\n", 1},
+      {"a first file without its line feed joins the second's line", "0x5e6f", "0x7a8b\n", 1},
+      {"a last line without a line feed counts", "0x5e6f\n", "0x7a8b", 2},
+      {"three lines", "0x5e6f\n0x5e6f\n", "0x7a8b\n", 3},
+      {"empty files", "", "", 0},
+      {"a NUL byte makes it binary", std::string("0x5e6f\n\0\n", 9), "0x7a8b\n", 0},
+      {"a carriage return stays on the line", "0x5e6f\r\n", "0x7a8b\r\n", 2},
   };
   TempDir temp;
-  const std::string file = temp.File("line");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
-    EXPECT_EQ(MatchesPciAddress(row.line, row.domain, row.bus, row.function), row.expected);
-    ASSERT_TRUE(WriteFile(file, row.line + "\n"));
-    const std::string pattern = PciAddressPattern(row.domain, row.bus, row.function);
-    const std::string grep_output =
-        RunCommand("grep -i -e " + SingleQuote(pattern) + " " + SingleQuote(file));
-    EXPECT_EQ(!grep_output.empty(), row.expected) << "grep disagrees with the table";
+    EXPECT_EQ(
+        CountLinesWithId(row.subsystem_vendor_file + row.subsystem_device_file, 0x5e6f, 0x7a8b),
+        row.expected);
+    ASSERT_TRUE(WriteFile(temp.File("subsystem_vendor"), row.subsystem_vendor_file));
+    ASSERT_TRUE(WriteFile(temp.File("subsystem_device"), row.subsystem_device_file));
+    const std::string quoted = SingleQuote(temp.path());
+    const std::string output =
+        RunCommand("cat " + quoted + "/subsystem_vendor " + quoted +
+                   "/subsystem_device | grep -i -E '5e6f|7a8b' 2>/dev/null | wc -l");
+    EXPECT_EQ(std::atoi(output.c_str()), row.expected) << "the commands count differently";
   }
 }
 
-TEST(DirectoryOfListedFileTest, CutsAtTheLastSlash) {
+TEST(IdsFromVendorDeviceTextTest, TwoHexLinesGiveTheLowerCasePair) {
   struct Row {
-    std::string line;
-    std::string expected;
-  };
-  const Row rows[] = {
-      {"/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.1/subsystem_vendor",
-       "/sys/devices/pci0000:00/0000:00:02.0/0000:05:00.1"},
-      {"/a dir/with 'quote'/subsystem_vendor", "/a dir/with 'quote'"},
-      {"/subsystem_vendor", ""},
-      {"/a/b/", "/a/b"},
-      {"no-slash", "no-slash"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.line);
-    EXPECT_EQ(DirectoryOfListedFile(row.line), row.expected);
-  }
-}
-
-TEST(CountIsTwoTest, ReadsTheNumberOnTheFirstLine) {
-  struct Row {
-    const char* output;
-    bool expected;
-  };
-  const Row rows[] = {
-      {"2\n", true},    {"2", true},       {" 2\n", true},   {"       2\n", true}, {"2\n5\n", true},
-      {"1\n", false},   {"0\n", false},    {"3\n", false},   {"12\n", false},      {"", false},
-      {"\n2\n", false}, {"5\n2\n", false}, {"ERROR", false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "output \"" << row.output << "\"");
-    EXPECT_EQ(CountIsTwo(row.output), row.expected);
-  }
-}
-
-TEST(IdsFromVendorDeviceOutputTest, TwoHexLinesGiveTheLowerCasePair) {
-  struct Row {
-    const char* output;
+    const char* text;
     std::optional<std::string> expected;
   };
   const Row rows[] = {
@@ -152,16 +157,14 @@ TEST(IdsFromVendorDeviceOutputTest, TwoHexLinesGiveTheLowerCasePair) {
       {"0x1\n0x2\n", "00010002"},       {"0x10df\n0xe300\n0xffff\n", "10dfe300"},
       {"0x1a2b\n", std::nullopt},       {"", std::nullopt},
       {"\n0x3c4d\n", std::nullopt},     {"0x1a2b\nzz\n", std::nullopt},
+      {"0x1a2b\n\n", std::nullopt},     {"0x1a2b0x3c4d\n", std::nullopt},
       {"ERROR", std::nullopt},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(::testing::Message() << "output \"" << row.output << "\"");
-    EXPECT_EQ(IdsFromVendorDeviceOutput(row.output), row.expected);
+    SCOPED_TRACE(::testing::Message() << "text \"" << row.text << "\"");
+    EXPECT_EQ(IdsFromVendorDeviceText(row.text), row.expected);
   }
 }
-
-// ---------------------------------------------------------------------------------------------
-// The shell commands.
 
 std::string IdFileText(std::uint16_t id) {
   char text[16];
@@ -185,41 +188,19 @@ void WriteFunction(const std::string& directory, const FunctionIds& ids) {
   ASSERT_TRUE(WriteFile(directory + "/subsystem_device", IdFileText(ids.subsystem_device)));
 }
 
-TEST(CountMatchingIdsCommandTest, CatsBothSubsystemFilesThroughGrepAndWc) {
-  EXPECT_EQ(CountMatchingIdsCommand("/sys/devices/x", 0x5e6f, 0x7a8b),
-            "cat '/sys/devices/x'/subsystem_vendor '/sys/devices/x'/subsystem_device"
-            " | grep -i -E '5e6f|7a8b' | wc -l");
-  EXPECT_EQ(CountMatchingIdsCommand("/d", 0x1, 0xAB),
-            "cat '/d'/subsystem_vendor '/d'/subsystem_device | grep -i -E '0001|00ab' | wc -l");
+// The function's entry in the sysfs tree at root, as the kernel lists it: a link named by the
+// address (the last step of relative, below root/devices) to its directory.
+void ListFunction(const std::string& root, const std::string& relative) {
+  const std::filesystem::path folder = std::filesystem::path(root) / "bus/pci/devices";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path directory(relative);
+  std::filesystem::create_directory_symlink("../../.." / directory, folder / directory.filename());
 }
 
-TEST(PciCommandsTest, DirectoryWithShellSyntaxIsOneWord) {
-  TempDir temp;
-  const std::string directory = temp.File("it's $(touch pwned) `touch pwned2` ; touch pwned3");
-  WriteFunction(directory, {0x10df, 0xe300, 0x5e6f, 0x7a8b});
-  // Run from inside the temporary directory so that an injected touch would land there.
-  const std::string cd = "cd " + SingleQuote(temp.path()) + " && ";
-
-  EXPECT_EQ(std::atoi(RunCommand(cd + CountMatchingIdsCommand(directory, 0x5e6f, 0x7a8b)).c_str()),
-            2);
-  EXPECT_EQ(std::atoi(RunCommand(cd + CountMatchingIdsCommand(directory, 0x5e6f, 0xffff)).c_str()),
-            1);
-  EXPECT_EQ(RunCommand(cd + ReadVendorDeviceCommand(directory)), "0x10df\n0xe300\n");
-  for (const char* name : {"pwned", "pwned2", "pwned3"}) {
-    EXPECT_FALSE(FileExists(temp.File(name))) << name;
-  }
-}
-
-TEST(PciCommandsTest, DirectoryLongerThan300CharactersWorks) {
-  TempDir temp;
-  std::string directory = temp.path();
-  for (int level = 0; level < 8; ++level)
-    directory += "/" + std::string(50, static_cast<char>('a' + level));
-  ASSERT_GT(directory.size(), 300u);
-  WriteFunction(directory, {0x10df, 0xe300, 0x5e6f, 0x7a8b});
-
-  EXPECT_EQ(std::atoi(RunCommand(CountMatchingIdsCommand(directory, 0x5e6f, 0x7a8b)).c_str()), 2);
-  EXPECT_EQ(RunCommand(ReadVendorDeviceCommand(directory)), "0x10df\n0xe300\n");
+// A function written and listed: relative is its directory below root, "devices/...".
+void AddFunctionTo(const std::string& root, const std::string& relative, const FunctionIds& ids) {
+  WriteFunction(root + "/" + relative, ids);
+  ListFunction(root, relative);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -229,7 +210,7 @@ class PciIdFinderTest : public ::testing::Test {
  protected:
   std::string Dir(const std::string& relative) const { return root_.path() + "/" + relative; }
   void AddFunction(const std::string& relative, const FunctionIds& ids) {
-    WriteFunction(Dir(relative), ids);
+    AddFunctionTo(root_.path(), relative, ids);
   }
   // The answer of a finder created for this one question.
   std::string FreshFind(std::uint8_t domain, std::uint8_t bus, std::uint8_t function,
@@ -323,7 +304,8 @@ TEST(PciIdFinderIdTextTest, VendorAndDeviceFilesGiveLowerCaseHex) {
     SCOPED_TRACE(row.label);
     TempDir root;
     const std::string function = root.path() + "/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
-    WriteFunction(function, {0, 0, 0x5e6f, 0x7a8b});
+    AddFunctionTo(root.path(), "devices/pci0000:00/0000:00:02.0/0000:05:00.0",
+                  {0, 0, 0x5e6f, 0x7a8b});
     ASSERT_TRUE(WriteFile(function + "/vendor", row.vendor));
     ASSERT_TRUE(WriteFile(function + "/device", row.device));
     EXPECT_EQ(PciIdFinder(root.path()).findPciIds(0, 0x05, 0, 0x5e6f, 0x7a8b), row.expected);
@@ -346,14 +328,16 @@ TEST(PciIdFinderIncompleteTest, FunctionMissingAnIdFileIsSkipped) {
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string("missing ") + row.missing);
     TempDir root;
-    const std::string function = root.path() + "/devices/pci0000:00/0000:00:02.0/0000:05:00.0";
-    WriteFunction(function, {0x10df, 0xe300, 0x5e6f, 0x7a8b});
+    const std::string relative = "devices/pci0000:00/0000:00:02.0/0000:05:00.0";
+    const std::string function = root.path() + "/" + relative;
+    AddFunctionTo(root.path(), relative, {0x10df, 0xe300, 0x5e6f, 0x7a8b});
     ASSERT_TRUE(WriteFile(function + "/" + row.packed_file, row.packed_text));
     ASSERT_TRUE(std::filesystem::remove(function + "/" + row.missing));
     EXPECT_EQ(PciIdFinder(root.path()).findPciIds(0, 0x05, 0, 0x5e6f, 0x7a8b), "N/A");
 
-    // A complete function at the same address elsewhere in the tree is still found.
-    WriteFunction(root.path() + "/devices/pci0000:00/0000:00:03.0/0000:05:00.0",
+    // A complete function at the same bus and function number, on another device, is still
+    // found after it.
+    AddFunctionTo(root.path(), "devices/pci0000:00/0000:00:02.0/0000:05:01.0",
                   {0x10df, 0xe301, 0x5e6f, 0x7a8b});
     EXPECT_EQ(PciIdFinder(root.path()).findPciIds(0, 0x05, 0, 0x5e6f, 0x7a8b), "10dfe301");
   }
@@ -363,9 +347,13 @@ TEST_F(PciIdFinderTest, NothingToFindGivesNotAvailable) {
   EXPECT_EQ(FreshFind(0, 0x05, 0, 0x10df, 0xe20e), "N/A") << "empty tree";
   EXPECT_EQ(PciIdFinder(Dir("no-such-dir")).findPciIds(0, 0x05, 0, 0x10df, 0xe20e), "N/A")
       << "missing tree";
-  // Attribute files but no subsystem_vendor file: nothing is listed.
+  // A function in the tree that the kernel's list does not name.
   const std::string function = Dir(std::string(kBridge2) + "/0000:05:00.0");
   WriteFunction(function, {0x10df, 0xe200, 0x10df, 0xe20e});
+  EXPECT_EQ(FreshFind(0, 0x05, 0, 0x10df, 0xe20e), "N/A") << "function not listed";
+  // Attribute files but no subsystem_vendor file.
+  ListFunction(root_.path(), std::string(kBridge2) + "/0000:05:00.0");
+  ASSERT_EQ(FreshFind(0, 0x05, 0, 0x10df, 0xe20e), "10dfe200");
   ASSERT_TRUE(std::filesystem::remove(function + "/subsystem_vendor"));
   EXPECT_EQ(FreshFind(0, 0x05, 0, 0x10df, 0xe20e), "N/A") << "no subsystem_vendor file";
 }
@@ -383,6 +371,9 @@ TEST_F(PciIdFinderTest, BridgeAboveTheFunctionIsNotTakenForIt) {
       {"the bridge itself", 0, 0x00, 1, 0x8086, 0x0000, "80862f04"},
       {"the bridge's ids at the function's address", 0, 0x05, 0, 0x8086, 0x0000, "N/A"},
       {"nothing at function 0 of the bridge's bus", 0, 0x00, 0, 0x8086, 0x0000, "N/A"},
+      // Its path holds the bridge's address 0000:00:02.1, but the function is not there.
+      {"a function below the bridge is not taken for the bridge", 0, 0x00, 1, 0x10df, 0xe30e,
+       "N/A"},
   };
   PciIdFinder shared(root_.path());
   for (const Query& q : queries) {
@@ -393,9 +384,33 @@ TEST_F(PciIdFinderTest, BridgeAboveTheFunctionIsNotTakenForIt) {
   }
 }
 
+TEST_F(PciIdFinderTest, FunctionOfAFiveDigitDomainIsNotTakenForDomainZero) {
+  AddFunction("devices/pci10000:00/10000:00:02.0/10000:05:00.1", {0x10df, 0xe300, 0x10df, 0xe30e});
+  EXPECT_EQ(FreshFind(0, 0x05, 1, 0x10df, 0xe30e), "N/A");
+}
+
+TEST_F(PciIdFinderTest, OddEntriesInPlaceOfIdFilesAreNotRead) {
+  const std::string relative = std::string(kBridge2) + "/0000:05:00.0";
+  AddFunction(relative, {0x10df, 0xe300, 0x10df, 0xe30e});
+  const std::string function = Dir(relative);
+  // A folder where the vendor file should be: the ids cannot be read.
+  ASSERT_TRUE(std::filesystem::remove(function + "/vendor"));
+  std::filesystem::create_directory(function + "/vendor");
+  EXPECT_EQ(FreshFind(0, 0x05, 0, 0x10df, 0xe30e), "N/A");
+  // A FIFO with no writer holds nothing, and is not waited on.
+  std::filesystem::remove(function + "/vendor");
+  ASSERT_TRUE(WriteFile(function + "/vendor", "0x10df\n"));
+  ASSERT_TRUE(std::filesystem::remove(function + "/subsystem_device"));
+  ASSERT_EQ(::mkfifo((function + "/subsystem_device").c_str(), 0644), 0);
+  EXPECT_EQ(FreshFind(0, 0x05, 0, 0x10df, 0xe30e), "N/A");
+  // Both subsystem ids in the vendor's file make up for it.
+  ASSERT_TRUE(WriteFile(function + "/subsystem_vendor", "0x10df\n0xe30e\n"));
+  EXPECT_EQ(FreshFind(0, 0x05, 0, 0x10df, 0xe30e), "10dfe300");
+}
+
 TEST_F(PciIdFinderTest, DirectoryWithShellSyntaxInTheRootIsFound) {
   const std::string root = Dir("sys it's $(touch pwned) `touch pwned2`");
-  WriteFunction(root + "/" + kBridge2 + "/0000:05:00.0", {0x10df, 0xe300, 0x10df, 0xe30e});
+  AddFunctionTo(root, std::string(kBridge2) + "/0000:05:00.0", {0x10df, 0xe300, 0x10df, 0xe30e});
   EXPECT_EQ(PciIdFinder(root).findPciIds(0, 0x05, 0, 0x10df, 0xe30e), "10dfe300");
   EXPECT_FALSE(FileExists(Dir("pwned")));
   EXPECT_FALSE(FileExists(Dir("pwned2")));
