@@ -48,15 +48,13 @@ AdapterRecordList::AdapterRecordList(std::string sysfs_root) : sysfs_root_(std::
 int AdapterRecordList::collectAdapterRecords() {
   FcHbaMRA enumerator;
   // Every adapter is kept until the end: releasing one unloads all the libraries.
-  std::vector<std::unique_ptr<FcHbaAdapter>> adapters;
-  std::int32_t status = kAdapterLoaded;
-  for (std::unique_ptr<FcHbaAdapter> adapter = enumerator.getFirstAdapter(status); adapter;
-       adapter = enumerator.getNextAdapter(*adapters.back(), status)) {
-    if (status != kAdapterLoaded) ReportLoadFailure();
-    adapters.push_back(std::move(adapter));
+  const std::vector<LoadedAdapter> adapters = enumerator.getAllAdapters();
+  for (const LoadedAdapter& loaded : adapters) {
+    if (loaded.status != kAdapterLoaded) ReportLoadFailure();
   }
   PciIdFinder finder(sysfs_root_);
-  for (const std::unique_ptr<FcHbaAdapter>& adapter : adapters) {
+  for (const LoadedAdapter& loaded : adapters) {
+    const std::unique_ptr<FcHbaAdapter>& adapter = loaded.adapter;
     records_.push_back(RecordOf(*adapter, finder));
     if (!adapter->identified()) {
       unidentified_.push_back(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "hba/attribute_text.h"
@@ -86,34 +87,42 @@ void FcHbaAdapter::loadPorts(HBA_HANDLE handle, std::int32_t& result) {
   }
 }
 
-void FcHbaAdapter::readExtendedAttributes() {
+bool FcHbaAdapter::readOwnLibraryExtension() {
   char name[kAdapterNameBufferSize] = {};
   name_.copy(name, sizeof name - 1);
   char library_path[kLibraryPathSize] = {};
   void* library = ProcessDispatcher().adapterLibrary(adapterIndex_, library_path);
   char message[kMessageSize] = {};
   int status = 0;
-  if (bindExtension(name, library_path, library, message, &status) == 1) {
-    if (status != 0) {
-      identification_failure_ = message;
-      return;
-    }
-    const HBA_HANDLE handle = HBA_OpenAdapter(name);
-    if (handle == 0) {
-      identification_failure_ = extension_texts::kOpenFailure;
-      return;
-    }
-    const int result = readExtensionByHandle(nodeWwn_, extras_, message, handle, &identified_);
-    HBA_CloseAdapter(handle);
-    if (!identified_) {
-      identification_failure_ = result == kExtensionRead ? extension_texts::kNoWwnMatch : message;
-    }
-  } else {
-    HBA_FreeLibrary();
-    identified_ = readExtensionDirect(nodeWwn_, name, extras_, message) == kExtensionRead;
-    if (!identified_) identification_failure_ = message;
-    HBA_LoadLibrary();
+  if (bindExtension(name, library_path, library, message, &status) != 1) return false;
+  if (status != 0) {
+    identification_failure_ = message;
+    return true;
   }
+  const HBA_HANDLE handle = HBA_OpenAdapter(name);
+  if (handle == 0) {
+    identification_failure_ = extension_texts::kOpenFailure;
+    return true;
+  }
+  const int result = readExtensionByHandle(nodeWwn_, extras_, message, handle, &identified_);
+  HBA_CloseAdapter(handle);
+  if (!identified_) {
+    identification_failure_ = result == kExtensionRead ? extension_texts::kNoWwnMatch : message;
+  }
+  return true;
+}
+
+void FcHbaAdapter::takeExtension(const VendorExtensionTable& table) {
+  char message[kMessageSize] = {};
+  identified_ = table.lookUp(nodeWwn_, extras_, message) == kExtensionRead;
+  if (!identified_) identification_failure_ = message;
+}
+
+void FcHbaAdapter::readExtendedAttributes() {
+  if (readOwnLibraryExtension()) return;
+  HBA_FreeLibrary();
+  takeExtension(VendorExtensionTable::read(VendorForAdapter(name_.c_str())));
+  HBA_LoadLibrary();
 }
 
 std::string FcHbaAdapter::vendor() const { return VendorForAdapter(name_.c_str()).vendor; }
@@ -135,6 +144,32 @@ std::unique_ptr<FcHbaAdapter> FcHbaMRA::makeAdapter(std::uint32_t index, std::in
   status = adapter->loadAttributes();
   adapter->readExtendedAttributes();
   return adapter;
+}
+
+std::vector<LoadedAdapter> FcHbaMRA::getAllAdapters() {
+  std::vector<LoadedAdapter> all;
+  std::vector<FcHbaAdapter*> by_management_library;
+  for (std::uint32_t index = 0; index < adapterCount_; ++index) {
+    std::unique_ptr<FcHbaAdapter> adapter(new (std::nothrow) FcHbaAdapter());
+    if (!adapter) break;
+    adapter->setAdapterIndex(index);
+    const std::int32_t status = adapter->loadAttributes();
+    if (!adapter->readOwnLibraryExtension()) by_management_library.push_back(adapter.get());
+    all.push_back({std::move(adapter), status});
+  }
+  if (by_management_library.empty()) return all;
+  HBA_FreeLibrary();
+  std::map<const VendorLibrary*, VendorExtensionTable> tables;
+  for (FcHbaAdapter* adapter : by_management_library) {
+    const VendorLibrary* vendor = &VendorForAdapter(adapter->name().c_str());
+    auto table = tables.find(vendor);
+    if (table == tables.end()) {
+      table = tables.emplace(vendor, VendorExtensionTable::read(*vendor)).first;
+    }
+    adapter->takeExtension(table->second);
+  }
+  HBA_LoadLibrary();
+  return all;
 }
 
 std::unique_ptr<FcHbaAdapter> FcHbaMRA::getFirstAdapter(std::int32_t& status) {

@@ -37,8 +37,16 @@ class FcHbaAdapter {
   // dispatcher. kAdapterLoaded when every call succeeded, else kAdapterPartlyLoaded.
   std::int32_t loadAttributes();
   // Fetches the PCI extras through the vendor's management library; a failure leaves them and
-  // is kept as the reason the adapter could not be identified.
+  // is kept as the reason the adapter could not be identified. Route 2 unloads and loads again
+  // all of the dispatcher's libraries around one enumeration of the management library.
   void readExtendedAttributes();
+  // Route 1 of readExtendedAttributes alone: true when the adapter's own library is its
+  // vendor's management library, and then it was used; false, doing nothing, when the adapter
+  // needs route 2.
+  bool readOwnLibraryExtension();
+  // Route 2 from an enumeration of the vendor's management library (with the dispatcher's
+  // libraries unloaded, as the caller arranges).
+  void takeExtension(const VendorExtensionTable& table);
 
   // Whether readExtendedAttributes read the adapter's PCI identity, and why not when it did not
   // (the vendor extension's own message).
@@ -98,6 +106,12 @@ class FcHbaAdapter {
   std::mutex lock_;  // held while loadAttributes runs
 };
 
+// An adapter as the enumerator hands it out, with its loadAttributes result.
+struct LoadedAdapter {
+  std::unique_ptr<FcHbaAdapter> adapter;
+  std::int32_t status = kAdapterLoaded;
+};
+
 class FcHbaMRA {
  public:
   // Loads the dispatcher's libraries and counts their adapters (0 when loading failed).
@@ -113,6 +127,12 @@ class FcHbaMRA {
   std::unique_ptr<FcHbaAdapter> getFirstAdapter(std::int32_t& status);
   // The adapter after previous, as getFirstAdapter; null with status untouched after the last.
   std::unique_ptr<FcHbaAdapter> getNextAdapter(const FcHbaAdapter& previous, std::int32_t& status);
+
+  // Every adapter in index order, loaded, as getFirstAdapter and getNextAdapter give them one
+  // by one (up to one that could not be made), except that the vendor extension is read for all
+  // together: the dispatcher's libraries are unloaded and loaded again once, around one
+  // enumeration of each vendor's management library that some adapter needs.
+  std::vector<LoadedAdapter> getAllAdapters();
 
   bool loaded() const { return loaded_; }
   std::uint32_t adapterCount() const { return adapterCount_; }

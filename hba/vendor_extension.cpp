@@ -83,10 +83,17 @@ bool LookUpAll(LibraryLoader& loader, void* library, ManagementCalls& calls, cha
          LookUp(loader, library, texts::kFreeLibrary, calls.freeLibrary, message);
 }
 
-// Reads entry index of the started management library: kExtensionRead with the extras stored
-// when it is the adapter, kNoWwnMatch when it is another, else the failure (message set).
-int ReadEntry(const ManagementCalls& calls, int index, const HBA_WWN& node_wwn, char* adapter_name,
-              PciExtras& extras, char* message) {
+std::array<HBA_UINT8, 8> WwnKey(const HBA_WWN& wwn) {
+  std::array<HBA_UINT8, 8> key{};
+  std::memcpy(key.data(), wwn.wwn, key.size());
+  return key;
+}
+
+// Reads entry index of the started management library: kExtensionRead with its node WWN and
+// extras, else the failure (message set).
+int ReadEntry(const ManagementCalls& calls, int index, HBA_WWN& node_wwn, PciExtras& extras,
+              char* message) {
+  char adapter_name[kAdapterNameBufferSize] = {};
   if (calls.getAdapterName(static_cast<HBA_UINT32>(index), adapter_name) != 0) {
     WriteMessage(message, texts::kNameFailure);
     return kNameFailed;
@@ -99,39 +106,14 @@ int ReadEntry(const ManagementCalls& calls, int index, const HBA_WWN& node_wwn, 
   }
   ExtendedAdapterAttributes block{};
   const HBA_UINT32 result = calls.getAdapterAttributes2(handle, &block);
+  calls.closeAdapter(handle);
   if (result != 0) {
-    calls.closeAdapter(handle);
     WriteMessage(message, texts::kDirectAttributesFailure, handle, result);
     return kAttributesFailed;
   }
-  const bool match = SameWwn(block.standard.NodeWWN, node_wwn);
-  if (match) StoreExtras(block, extras);
-  calls.closeAdapter(handle);
-  return match ? kExtensionRead : kNoWwnMatch;
-}
-
-// Scans the started management library for the adapter; an ExtensionStatus. An entry that
-// cannot be read does not end the scan, since the adapter may come after it; when no entry
-// matches, the first such failure is the result (it may have been the adapter), else
-// kNoWwnMatch.
-int FindAdapterByWwn(const ManagementCalls& calls, const HBA_WWN& node_wwn, char* adapter_name,
-                     PciExtras& extras, char* message) {
-  const int count = static_cast<int>(calls.getNumberOfAdapters());
-  int first_failure = kNoWwnMatch;
-  char failure_message[kMessageSize] = {};
-  for (int index = 0; index < count; ++index) {
-    const int result = ReadEntry(calls, index, node_wwn, adapter_name, extras, message);
-    if (result == kExtensionRead) {
-      WriteMessage(message, texts::kPass);
-      return kExtensionRead;
-    }
-    if (result != kNoWwnMatch && first_failure == kNoWwnMatch) {
-      first_failure = result;
-      WriteMessage(failure_message, message);
-    }
-  }
-  WriteMessage(message, first_failure == kNoWwnMatch ? texts::kNoWwnMatch : failure_message);
-  return first_failure;
+  node_wwn = block.standard.NodeWWN;
+  StoreExtras(block, extras);
+  return kExtensionRead;
 }
 
 }  // namespace
@@ -185,10 +167,9 @@ int readExtensionByHandle(const HBA_WWN& node_wwn, PciExtras& extras, char* mess
   return kExtensionRead;
 }
 
-int readExtensionDirect(const HBA_WWN& node_wwn, char* adapter_name, PciExtras& extras,
-                        char* message) {
-  WriteMessage(message, texts::kPass);
-  const VendorLibrary& vendor = VendorForAdapter(adapter_name);
+VendorExtensionTable VendorExtensionTable::read(const VendorLibrary& vendor) {
+  VendorExtensionTable table;
+  char message[kMessageSize] = {};
   LibraryLoader& loader = ProcessDispatcher().loader();
   void* opened = nullptr;
   for (const char* path : vendor.fixedPaths) {
@@ -196,19 +177,61 @@ int readExtensionDirect(const HBA_WWN& node_wwn, char* adapter_name, PciExtras& 
     if (opened != nullptr) break;
   }
   if (opened == nullptr) {
-    WriteMessage(message, vendor.loadFailure);
-    return kManagementLibraryMissing;
+    table.status_ = kManagementLibraryMissing;
+    table.failure_message_ = vendor.loadFailure;
+    return table;
   }
   LoadedLibrary library(loader, opened);
   ManagementCalls calls;
-  if (!LookUpAll(loader, library.get(), calls, message)) return kEntryPointMissing;
-  if (calls.loadLibrary() != 0) {
-    WriteMessage(message, texts::kStartFailure);
-    return kLibraryStartFailed;
+  if (!LookUpAll(loader, library.get(), calls, message)) {
+    table.status_ = kEntryPointMissing;
+    table.failure_message_ = message;
+    return table;
   }
-  const int result = FindAdapterByWwn(calls, node_wwn, adapter_name, extras, message);
+  if (calls.loadLibrary() != 0) {
+    table.status_ = kLibraryStartFailed;
+    table.failure_message_ = texts::kStartFailure;
+    return table;
+  }
+  const int count = static_cast<int>(calls.getNumberOfAdapters());
+  for (int index = 0; index < count; ++index) {
+    HBA_WWN node_wwn{};
+    PciExtras extras;
+    const int result = ReadEntry(calls, index, node_wwn, extras, message);
+    if (result == kExtensionRead) {
+      table.entries_.emplace(WwnKey(node_wwn), extras);
+    } else if (table.first_entry_failure_ == kNoWwnMatch) {
+      table.first_entry_failure_ = result;
+      table.first_entry_failure_message_ = message;
+    }
+  }
   calls.freeLibrary();
-  return result;
+  return table;
+}
+
+int VendorExtensionTable::lookUp(const HBA_WWN& node_wwn, PciExtras& extras, char* message) const {
+  if (status_ != kExtensionRead) {
+    WriteMessage(message, failure_message_.c_str());
+    return status_;
+  }
+  const auto found = entries_.find(WwnKey(node_wwn));
+  if (found != entries_.end()) {
+    extras = found->second;
+    WriteMessage(message, texts::kPass);
+    return kExtensionRead;
+  }
+  if (first_entry_failure_ != kNoWwnMatch) {
+    WriteMessage(message, first_entry_failure_message_.c_str());
+    return first_entry_failure_;
+  }
+  WriteMessage(message, texts::kNoWwnMatch);
+  return kNoWwnMatch;
+}
+
+int readExtensionDirect(const HBA_WWN& node_wwn, char* adapter_name, PciExtras& extras,
+                        char* message) {
+  return VendorExtensionTable::read(VendorForAdapter(adapter_name))
+      .lookUp(node_wwn, extras, message);
 }
 
 }  // namespace fcfw::hba

@@ -5,6 +5,7 @@
 // management library from its fixed paths and finds the adapter there by its node WWN. Status
 // codes and messages are produced for the caller; nothing is printed or logged.
 #include <array>
+#include <map>
 #include <string>
 
 #include "hba/hba_api.h"
@@ -60,12 +61,30 @@ int bindExtension(const char* adapter_name, const char* library_path, void* libr
 int readExtensionByHandle(const HBA_WWN& node_wwn, PciExtras& extras, char* message,
                           HBA_HANDLE dispatcher_handle, bool* stored = nullptr);
 
-// Route 2: opens the vendor's management library from its fixed paths, finds the adapter whose
-// node WWN equals node_wwn and stores its extras. adapter_name (kAdapterNameBufferSize bytes)
-// chooses the vendor and is then reused for the names the scan reads. An entry of the library
-// that cannot be read is passed over; when no entry matches, the first such failure is the
-// result. Returns an ExtensionStatus with message set; the management library is closed again
-// in every case.
+// Route 2 for every adapter of one vendor at once: what one enumeration of the vendor's
+// management library gave, by node WWN.
+class VendorExtensionTable {
+ public:
+  // Opens the vendor's management library from its fixed paths, starts it, reads every entry
+  // once, and stops and closes it again. An entry that cannot be read is passed over; the first
+  // such failure is kept for the adapters that no entry matches.
+  static VendorExtensionTable read(const VendorLibrary& vendor);
+
+  // What route 2 gives the adapter of that node WWN: kExtensionRead with its extras stored
+  // (message "pass"), else the failure with its message, as readExtensionDirect would.
+  int lookUp(const HBA_WWN& node_wwn, PciExtras& extras, char* message) const;
+
+ private:
+  int status_ = kExtensionRead;  // a failure that ended the reading before any entry
+  std::string failure_message_;
+  int first_entry_failure_ = kNoWwnMatch;
+  std::string first_entry_failure_message_;
+  std::map<std::array<HBA_UINT8, 8>, PciExtras> entries_;  // the first entry of each node WWN
+};
+
+// Route 2 for one adapter: VendorExtensionTable::read for the vendor that adapter_name
+// (kAdapterNameBufferSize bytes) chooses, and its lookUp of node_wwn. Returns an ExtensionStatus
+// with message set; the management library is closed again in every case.
 int readExtensionDirect(const HBA_WWN& node_wwn, char* adapter_name, PciExtras& extras,
                         char* message);
 

@@ -44,14 +44,16 @@ TEST(HbaLayerTest, RecordsOfAdaptersAcrossTwoLibrariesAndBothExtensionRoutes) {
   EXPECT_TRUE(HasLine(qlogic, "QRVFC_GetAdapterAttributes2 0x30002 -> 0"));
   EXPECT_FALSE(HasLine(qlogic, "QRVFC_LoadLibrary -> 0"));
   // The Brocade adapters' names name no vendor: the management library is loaded from its
-  // fixed path once per adapter, with the HBA libraries unloaded and loaded again around it.
+  // fixed path and enumerated once for both, with the HBA libraries unloaded and loaded again
+  // once around it.
   const std::string management = machine.MachineFile("hba/bfahbaapi.so.trace");
-  EXPECT_EQ(CountLines(management, "QRVFC_LoadLibrary -> 0"), 2);
-  EXPECT_EQ(CountLines(management, "QRVFC_FreeLibrary -> 0"), 2);
+  EXPECT_EQ(CountLines(management, "QRVFC_LoadLibrary -> 0"), 1);
+  EXPECT_EQ(CountLines(management, "QRVFC_FreeLibrary -> 0"), 1);
+  EXPECT_EQ(CountLines(management, "QRVFC_GetNumberOfAdapters -> 2"), 1);
   const std::string brocade = machine.MachineFile("hba/libbfahba.so.trace");
-  EXPECT_EQ(CountLines(brocade, "RegisterLibrary -> 0"), 3);
+  EXPECT_EQ(CountLines(brocade, "RegisterLibrary -> 0"), 2);
   // Releasing the adapters at the end unloads the libraries.
-  EXPECT_EQ(CountLines(brocade, "FreeLibrary -> 0"), 3);
+  EXPECT_EQ(CountLines(brocade, "FreeLibrary -> 0"), 2);
 }
 
 TEST(HbaLayerTest, MachinesWhereNoLibraryComesUpGiveNoRecords) {

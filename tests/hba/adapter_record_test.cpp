@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,8 @@ using testing::FakeLibrary;
 using testing::FakeWorld;
 
 constexpr const char* kQLogicManagement = "/usr/lib/libqlsdm.so";
+constexpr const char* kBrocadeManagement = "/usr/lib/bfahbaapi.so";
+constexpr const char* kOtherHbaLibrary = "/usr/lib/libbfahba.so";
 
 // A sysfs tree with one PCI function per call.
 class SysfsTree {
@@ -29,6 +32,11 @@ class SysfsTree {
     WriteId(directory + "/device", device);
     WriteId(directory + "/subsystem_vendor", subsystem_vendor);
     WriteId(directory + "/subsystem_device", subsystem_device);
+    // The kernel's list of functions: a link named by the function's address.
+    const std::filesystem::path relative("devices/" + path);
+    std::filesystem::create_directories(root_.File("bus/pci/devices"));
+    std::filesystem::create_directory_symlink(
+        "../../.." / relative, root_.File("bus/pci/devices/") + relative.filename().string());
   }
   const std::string& root() const { return root_.path(); }
 
@@ -118,6 +126,53 @@ TEST(AdapterRecordTest, OneRecordPerAdapterInOrderAlsoForAFailedLoad) {
   EXPECT_STREQ(third.subsystemIdText, "5e6f7a8b");
   EXPECT_STREQ(third.pciIdText, "1a2b3c4d");
   // The adapters were released: every library is unloaded.
+  EXPECT_EQ(world.openLibraries(), 0);
+}
+
+// Adapters whose own library is not their vendor's management library: that library is
+// enumerated once for all of them, with the HBA libraries unloaded and loaded again once.
+TEST(AdapterRecordTest, ManagementLibraryIsReadOnceForEveryAdapterThatNeedsIt) {
+  FakeWorld world;
+  FakeLibrary& hba = world.library(kOtherHbaLibrary);
+  for (HBA_UINT8 tail : {1, 2, 3}) {
+    AddAdapter(hba, "bfa-" + std::to_string(tail), tail, 0x05, 0);
+  }
+  // The management library knows the adapters in another order, one of them not at all, and
+  // has an entry that cannot be opened.
+  FakeLibrary& management = world.library(kBrocadeManagement);
+  management.extensionOnly = true;
+  AddAdapter(management, "bfa-mgmt-3", 3, 0x07, 0).subsystemIds = 0x7a8b5e6f;
+  management.addAdapter("bfa-mgmt-x", 0, 9);
+  AddAdapter(management, "bfa-mgmt-1", 1, 0x05, 0);
+  world.writeConfig(std::string("bfa ") + kOtherHbaLibrary + "\n");
+  world.installDispatcher();
+  SysfsTree sysfs;
+  sysfs.AddFunction("pci0000:00/0000:00:02.0/0000:05:00.0", 0x1657, 0x0013, 0x1077, 0x015d);
+  sysfs.AddFunction("pci0000:00/0000:00:03.0/0000:07:00.0", 0x1657, 0x0014, 0x7a8b, 0x5e6f);
+
+  AdapterRecordList list(sysfs.root());
+  EXPECT_EQ(list.collectAdapterRecords(), 1);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_STREQ(list.at(0).pciIdText, "16570013");
+  EXPECT_STREQ(list.at(1).pciIdText, "N/A");
+  EXPECT_STREQ(list.at(2).pciIdText, "16570014");
+  EXPECT_STREQ(list.at(2).subsystemIdText, "5e6f7a8b");
+  // The adapter no entry matches gets the failure of the entry that could not be read.
+  ASSERT_EQ(list.unidentified().size(), 1u);
+  EXPECT_EQ(list.unidentified()[0].name, "bfa-2");
+  EXPECT_EQ(list.unidentified()[0].reason, "fail to open adapter");
+
+  const auto count = [](const FakeLibrary& library, const std::string& call) {
+    return std::count(library.calls.begin(), library.calls.end(), call);
+  };
+  EXPECT_EQ(count(management, "QRVFC_LoadLibrary"), 1);
+  EXPECT_EQ(count(management, "QRVFC_GetNumberOfAdapters"), 1);
+  EXPECT_EQ(count(management, "QRVFC_FreeLibrary"), 1);
+  EXPECT_EQ(count(management, "QRVFC_OpenAdapter bfa-mgmt-1"), 1);
+  // Loaded by the enumerator and again after the management library; unloaded in between and
+  // when the adapters are released.
+  EXPECT_EQ(count(hba, "LoadLibrary"), 2);
+  EXPECT_EQ(count(hba, "FreeLibrary"), 2);
   EXPECT_EQ(world.openLibraries(), 0);
 }
 
