@@ -17,6 +17,14 @@ namespace {
 constexpr const wchar_t* kVersionText = L"(.*\\D)?(\\d+\\.\\d+\\.\\d+\\.\\d+).*";
 constexpr int kVersionGroup = 2;
 
+// The version pattern, compiled at its first use and kept for the rest of the run; null when it
+// does not compile.
+const fcfw::UPattern* VersionPattern() {
+  static const std::unique_ptr<fcfw::UPattern> pattern =
+      fcfw::UPattern::compile(kVersionText, fcfw::FLAG_DOT_ALL);
+  return pattern.get();
+}
+
 }  // namespace
 
 CComponent::CComponent(const fcfw::ComponentPaths& paths) : CBaseCmp(paths) {
@@ -24,9 +32,8 @@ CComponent::CComponent(const fcfw::ComponentPaths& paths) : CBaseCmp(paths) {
 }
 
 std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
-  const std::unique_ptr<fcfw::UPattern> pattern =
-      fcfw::UPattern::compile(kVersionText, fcfw::FLAG_DOT_ALL);
-  if (!pattern) return version;
+  const fcfw::UPattern* pattern = VersionPattern();
+  if (pattern == nullptr) return version;
   const std::unique_ptr<fcfw::UMatcher> matcher = pattern->newMatcher(version);
   if (!matcher->matchWhole()) return version;
   return matcher->groupText(kVersionGroup);
