@@ -7,17 +7,30 @@
 #   scripts/check-catalogue.sh [--listing PROGRAM] CATALOGUE
 #
 # The listing comes from fcfw-catalogue-listing, which reads the file with the programs' own
-# catalogue code: by default build/bin/fcfw-catalogue-listing of this tree (built with the
-# rest), or PROGRAM.
+# catalogue code: by default build/bin/fcfw-catalogue-listing of this tree (built first when it
+# is missing or older than its sources), or PROGRAM. cmake --install lays the check down as the
+# command fcfw-check-catalogue (manual page fcfw-check-catalogue(1)), with the listing beside
+# the other installed files.
 #
 # Exit status: 0 when the catalogue follows the schema; 1 when it does not (what the programs
 # would read is still listed, if they can load it) or when the programs cannot load it at all;
 # 2 on a usage error or a missing tool.
 set -uo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-schema=$root/schemas/reference-catalogue.xsd
-listing=$root/build/bin/fcfw-catalogue-listing
+# The schema and the listing: this tree's, or, in the copy that cmake --install lays down as
+# fcfw-check-catalogue, the installed ones (their places relative to it are written in then).
+here=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)
+installed_schemas=@FCFW_INSTALLED_SCHEMAS@
+if [[ $installed_schemas == @* ]]; then
+  root=$(cd "$here/.." && pwd)
+  schema=$root/schemas/reference-catalogue.xsd
+  listing=$root/build/bin/fcfw-catalogue-listing
+  build_listing=1
+else
+  schema=$here/$installed_schemas/reference-catalogue.xsd
+  listing=$here/@FCFW_INSTALLED_LISTING@
+  build_listing=
+fi
 
 usage() {
   sed -n '2,/^set -uo/{/^#/s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}" >&2
@@ -26,7 +39,7 @@ usage() {
 
 while [ $# -gt 0 ]; do
   case $1 in
-    --listing) [ $# -ge 2 ] || usage; listing=$2; shift 2 ;;
+    --listing) [ $# -ge 2 ] || usage; listing=$2 build_listing=; shift 2 ;;
     -h | --help) usage ;;
     --) shift; break ;;
     -*) echo "check-catalogue: unknown option $1" >&2; usage ;;
@@ -40,8 +53,17 @@ if ! command -v xmllint >/dev/null; then
   echo "check-catalogue: xmllint is missing (Debian package libxml2-utils)" >&2
   exit 2
 fi
+# In the tree the listing is built as the demo builds the programs (quietly, into build/).
+if [ -n "$build_listing" ]; then
+  if ! command -v cmake >/dev/null ||
+    ! { cmake -S "$root" -B "$root/build" >/dev/null &&
+      cmake --build "$root/build" --target fcfw-catalogue-listing >/dev/null; }; then
+    echo "check-catalogue: fcfw-catalogue-listing could not be built into $root/build" >&2
+    exit 2
+  fi
+fi
 if [ ! -x "$listing" ]; then
-  echo "check-catalogue: $listing is missing; build it: cmake --build build --target fcfw-catalogue-listing" >&2
+  echo "check-catalogue: $listing is missing" >&2
   exit 2
 fi
 if [ ! -f "$catalogue" ]; then

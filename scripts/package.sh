@@ -6,6 +6,8 @@
 #   scripts/package.sh [--bin DIR] [--allow-host-build] [--output DIR] [--version VERSION]
 #                      VENDOR CATALOGUE KIT
 #
+# cmake --install lays it down as the command fcfw-package (manual page fcfw-package(1)).
+#
 #   VENDOR     emulex, qlogic or brocade
 #   CATALOGUE  the catalogue to ship; it must follow schemas/reference-catalogue.xsd, and its
 #              command lines (discovery_app_path, installer_app_path), when it has them, must
@@ -14,8 +16,9 @@
 #                       exactly one elxflashStandalone*/lx/elxflash.sh
 #              qlogic:  the QLogic update tool, shipped as zkqlafwupdate
 #              brocade: the Brocade boot-code tool, shipped as bcu_bootupdate
-#   --bin DIR      where fcfw-VENDOR is taken from (default: build-portable/bin of this tree,
-#                  which scripts/build-portable.sh makes)
+#   --bin DIR      where fcfw-VENDOR is taken from (default: build-portable/bin of the source
+#                  tree, which scripts/build-portable.sh makes; for fcfw-package, the installed
+#                  programs)
 #   --allow-host-build  ships an executable that needs more than glibc's libraries, or a newer
 #                  glibc than the servers packages go to have (scripts/check-portable.sh tells);
 #                  without it such an executable is refused
@@ -34,8 +37,21 @@
 # 2 on a usage error.
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-schema=$root/schemas/reference-catalogue.xsd
+# The schemas, the portability check and the executables: this tree's, or, in the copy that
+# cmake --install lays down as fcfw-package, the installed ones (their places relative to it are
+# written in then).
+here=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")" && pwd)
+installed_schemas=@FCFW_INSTALLED_SCHEMAS@
+if [[ $installed_schemas == @* ]]; then
+  schemas=$here/../schemas
+  check_portable=$here/check-portable.sh
+  bin=$here/../build-portable/bin
+else
+  schemas=$here/$installed_schemas
+  check_portable=$here/@FCFW_INSTALLED_CHECK_PORTABLE@
+  bin=$here/@FCFW_INSTALLED_PROGRAMS@
+fi
+schema=$schemas/reference-catalogue.xsd
 
 usage() {
   sed -n '2,/^set -euo/{/^#/s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}" >&2
@@ -47,7 +63,6 @@ fail() {
   exit 1
 }
 
-bin=$root/build-portable/bin
 allow_host_build=
 output=.
 version=
@@ -106,7 +121,7 @@ done
 # The executable.
 [ -f "$bin/$program" ] && [ -x "$bin/$program" ] || fail "$bin/$program: no such executable"
 # Built to run on every server packages go to, unless told otherwise.
-if [ -z "$allow_host_build" ] && ! needs=$("$root/scripts/check-portable.sh" "$bin/$program"); then
+if [ -z "$allow_host_build" ] && ! needs=$("$check_portable" "$bin/$program"); then
   printf '%s\n' "$needs" >&2
   fail "$bin/$program would not run on every server packages go to" \
     "(scripts/build-portable.sh makes one that does; --allow-host-build ships this one anyway)"

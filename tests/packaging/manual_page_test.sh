@@ -1,24 +1,27 @@
 #!/bin/bash
-# The manual page fcfw(8): groff and man format it without a single warning, at the widths
-# of a terminal, and it keeps the sections administrators look for.
+# The manual pages fcfw(8), fcfw-package(1) and fcfw-check-catalogue(1): groff and man format
+# them without a single warning, at the widths of a terminal, and fcfw(8) keeps the sections
+# administrators look for.
 #
 #   manual_page_test.sh SOURCE_DIR
 source "$(dirname "$0")/cases.sh"
-page=$1/man/fcfw.8
 require_tools groff man
 export LC_ALL=C.UTF-8
 
-groff -man -ww -z "$page" 2>"$work/err"
-status=$?
-[ $status -eq 0 ] && [ ! -s "$work/err" ] ||
-  fail_case "groff -man -ww -z" "exit status $status, warnings: $(cat "$work/err")"
-
-for width in 80 65 120; do
-  MANWIDTH=$width man --warnings -l "$page" >"$work/page" 2>"$work/err"
+for page in "$1/man/fcfw-package.1" "$1/man/fcfw-check-catalogue.1" "$1/man/fcfw.8"; do
+  groff -man -ww -z "$page" 2>"$work/err"
   status=$?
   [ $status -eq 0 ] && [ ! -s "$work/err" ] ||
-    fail_case "man --warnings at width $width" "exit status $status, warnings: $(cat "$work/err")"
+    fail_case "groff -man -ww -z $page" "exit status $status, warnings: $(cat "$work/err")"
+
+  for width in 80 65 120; do
+    MANWIDTH=$width man --warnings -l "$page" >"$work/page" 2>"$work/err"
+    status=$?
+    [ $status -eq 0 ] && [ ! -s "$work/err" ] || fail_case "man --warnings $page at width $width" \
+      "exit status $status, warnings: $(cat "$work/err")"
+  done
 done
+# (the last page formatted, at width 120, is fcfw(8))
 
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS OPERATION "EXIT STATUS" DIAGNOSTICS FILES \
   EXAMPLES "DISCOVERY DOCUMENT"; do
