@@ -77,7 +77,8 @@ class CBaseCmp {
   // Writes the usage text to standard output, whatever the silent switch says.
   static void PrintUsage();
   // Loads the catalogue, discovers, then writes the document or flashes; returns the exit
-  // status of the run. Holds a lock on the log file meanwhile, so runs never overlap.
+  // status of the run. Holds a lock on the log's folder meanwhile, so runs never overlap (a
+  // rotation that renames the log does not let a second run in).
   int Run();
 
   // Summary of every firmware item's action over the device list (SummariseActions).

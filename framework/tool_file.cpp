@@ -14,6 +14,7 @@
 namespace fcfw {
 
 ToolFile ExamineToolFile(const std::string& path) {
+  if (path.empty()) return ToolFile::kMissing;
   // Every step of the path is looked at itself, so that a link in a folder's place counts too.
   std::size_t end = path.find('/', path.front() == '/' ? 1 : 0);
   struct stat status;

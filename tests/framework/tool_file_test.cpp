@@ -37,6 +37,7 @@ TEST(ToolFileTest, OnlyARegularFileReachedThroughNoLinkCounts) {
       {at("kit/lx/link.sh"), ToolFile::kNotRegular},
       {at("linked-kit/lx/tool.sh"), ToolFile::kNotRegular},  // a link on the way
       {at("kit/lx"), ToolFile::kNotRegular},
+      {"", ToolFile::kMissing},  // an empty path names nothing
   };
   for (const Row& row : rows) EXPECT_EQ(ExamineToolFile(row.path), row.state) << row.path;
   const std::filesystem::path previous = std::filesystem::current_path();
