@@ -3,7 +3,8 @@
 //
 // Checks (the standard containers are bounds-checked in this build, so an index outside the
 // tables fails as well): examined is the number of lines divided by five, at most 64; no port
-// name holds a "-"; every stored value is what follows the last ": " of a line of its form;
+// name holds a "-"; every stored value is what follows the last ": " of a line of its form
+// (a line's final CR not counted);
 // without an instance line every table is empty; the image version of a port is that of the
 // last examined instance with its name, and an empty or unknown name pairs with nothing.
 #include <algorithm>
@@ -51,16 +52,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string report(reinterpret_cast<const char*>(data), size);
   const InstanceTables tables = QLogicComp::ParseQueryReport(report);
   const std::vector<std::string> lines = fcfw::SplitLines(report);
+  // Lines ending in CR LF read as lines ending in LF.
+  std::vector<std::string> read_lines = lines;
+  for (std::string& line : read_lines) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
 
   FUZZ_CHECK(tables.examined <= kMaxInstances);
   FUZZ_CHECK(tables.examined == std::min<std::size_t>(lines.size() / 5, kMaxInstances));
 
   std::set<std::wstring> images;
-  for (const std::string& value : ValuesOfForm(lines, "Flash Image")) {
+  for (const std::string& value : ValuesOfForm(read_lines, "Flash Image")) {
     images.insert(fcfw::Widen(value));
   }
   std::set<std::string> port_names;
-  for (const std::string& value : ValuesOfForm(lines, "Port Name")) {
+  for (const std::string& value : ValuesOfForm(read_lines, "Port Name")) {
     port_names.insert(WithColons(value));
   }
   const bool any_instance = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
