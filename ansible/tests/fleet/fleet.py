@@ -216,7 +216,9 @@ class Fleet:
     def stop(self):
         for host in self.hosts:
             if host.process and host.process.poll() is None:
-                host.process.send_signal(signal.SIGTERM)
+                # unshare waits through SIGTERM; its death kills the namespace's first process,
+                # and with it every process of the host.
+                host.process.send_signal(signal.SIGKILL)
         for host in self.hosts:
             if host.process:
                 try:
