@@ -102,16 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     discovery.devices.push_back(DeviceOf(entry));
   }
 
-  const std::string document = fcfw::RenderDiscoveryDocument(discovery);
-  FUZZ_CHECK(!document.empty());
-  if (!fcfw_fuzz::DocumentMustParse()) return 0;
-  const std::vector<std::string> values = fcfw_fuzz::ReadBackValues(document);
-  const std::vector<std::wstring> written = fcfw_fuzz::ValuesInOrder(discovery);
-  FUZZ_CHECK(values.size() == written.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::string expected = fcfw::NarrowBytes(written[i]);
-    FUZZ_CHECK_MSG(values[i] == expected,
-                   fcfw_fuzz::Escaped(values[i]) + " != " + fcfw_fuzz::Escaped(expected));
-  }
+  // Values read from XML are XML text, so every one comes back as it was.
+  fcfw_fuzz::CheckDocumentReadsBack(discovery, fcfw_fuzz::ValuesBack::kEvery);
   return 0;
 }

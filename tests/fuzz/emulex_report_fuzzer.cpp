@@ -173,20 +173,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   discovery.takes_effect = L"reboot";
   for (const PortReport& port : ports) discovery.devices.push_back(CheckedDevice(port));
 
-  const std::string document = fcfw::RenderDiscoveryDocument(discovery);
-  FUZZ_CHECK(!document.empty());
-  if (!fcfw_fuzz::DocumentMustParse()) return 0;
-  const std::vector<std::string> values = fcfw_fuzz::ReadBackValues(document);
-  const std::vector<std::wstring> written = fcfw_fuzz::ValuesInOrder(discovery);
-  FUZZ_CHECK(values.size() == written.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    // Characters written one byte each: a value that is XML text comes back as it was.
-    const std::string expected = fcfw::NarrowBytes(written[i]);
-    bool narrow = true;
-    for (const wchar_t ch : written[i]) narrow = narrow && ch >= 0 && ch <= 0xFF;
-    if (!narrow || !fcfw_fuzz::IsXmlText(expected)) continue;
-    FUZZ_CHECK_MSG(values[i] == expected,
-                   fcfw_fuzz::Escaped(values[i]) + " != " + fcfw_fuzz::Escaped(expected));
-  }
+  fcfw_fuzz::CheckDocumentReadsBack(discovery, fcfw_fuzz::ValuesBack::kXmlTextWritten);
   return 0;
 }

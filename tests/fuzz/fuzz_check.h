@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "framework/discovery_data.h"
+#include "framework/discovery_document.h"
+#include "framework/text.h"
 
 #define FUZZ_CHECK(condition)                                              \
   do {                                                                     \
@@ -148,6 +150,33 @@ inline std::vector<std::string> ReadBackValues(const std::string& document) {
   CollectValues(doc->children, values);
   xmlFreeDoc(doc);
   return values;
+}
+
+// Which values a document read back must give as they were written.
+enum class ValuesBack {
+  kEvery,           // every value
+  kXmlTextWritten,  // those written one byte a character that are XML text (the writer
+                    // replaces what XML cannot hold)
+};
+
+// Renders discovery as a document and, when documents must parse, reads it back and checks
+// that it holds one value per value written, each as it was written (those of `which`).
+inline void CheckDocumentReadsBack(const fcfw::DiscoveryData& discovery, ValuesBack which) {
+  const std::string document = fcfw::RenderDiscoveryDocument(discovery);
+  FUZZ_CHECK(!document.empty());
+  if (!DocumentMustParse()) return;
+  const std::vector<std::string> values = ReadBackValues(document);
+  const std::vector<std::wstring> written = ValuesInOrder(discovery);
+  FUZZ_CHECK(values.size() == written.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const std::string expected = fcfw::NarrowBytes(written[i]);
+    if (which == ValuesBack::kXmlTextWritten) {
+      bool narrow = true;
+      for (const wchar_t ch : written[i]) narrow = narrow && ch >= 0 && ch <= 0xFF;
+      if (!narrow || !IsXmlText(expected)) continue;
+    }
+    FUZZ_CHECK_MSG(values[i] == expected, Escaped(values[i]) + " != " + Escaped(expected));
+  }
 }
 
 }  // namespace fcfw_fuzz
