@@ -68,11 +68,15 @@ class BaseDiscoveryTest : public ::testing::Test {
                                               "</devices></vantor_fchba_reference>");
   }
 
+  // A PCI function with its id files, listed under bus/pci/devices as the kernel lists it.
   void AddPciFunction(const std::string& address, const char* ids[4]) {
     const std::string directory = dir_.File("sys/devices/pci0000:00/" + address);
     std::filesystem::create_directories(directory);
     const char* files[] = {"vendor", "device", "subsystem_vendor", "subsystem_device"};
     for (int i = 0; i < 4; ++i) WriteFile(directory + "/" + files[i], std::string(ids[i]) + "\n");
+    std::filesystem::create_directories(dir_.File("sys/bus/pci/devices"));
+    std::filesystem::create_directory_symlink("../../../devices/pci0000:00/" + address,
+                                              dir_.File("sys/bus/pci/devices/" + address));
   }
 
   // An adapter at PCI location 0000:00:xx.0 (no management library tells another).
