@@ -387,12 +387,6 @@ class SimulatedMachine {
   std::string records_problem_;
 };
 
-std::size_t LineCount(const std::string& text) {
-  std::size_t lines = 0;
-  for (char ch : text) lines += ch == '\n';
-  return lines;
-}
-
 // SimulatedMachine::Get(), or null after skipping the benchmark when the machine is not ready.
 SimulatedMachine* ReadyMachine(benchmark::State& state) {
   SimulatedMachine& machine = SimulatedMachine::Get();
