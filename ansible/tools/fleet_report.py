@@ -7,7 +7,14 @@ The folder read holds, per host (the file names are the host names):
   HOST.xml          its discovery document
   HOST.log          optional: its run's log section (or a whole log: its last run is read)
   HOST.failed.json  optional: {"state": "failed" or "unreachable", "reason", "exit_code", "log"}
-A host named in --expected that has none of these could not be reached.
+  rollout.jsonl     optional, written by a rolling update: one JSON object a line, {"batch":
+                    [hosts]} when a batch starts and {"reached": [hosts]} when it ends, naming
+                    those Ansible still reached
+A host named in --expected that has none of these could not be reached; with rollout.jsonl, a
+host of no batch was not run (the roll-out stopped before its batch), and a host that Ansible
+still reached at its batch's end but that left nothing stopped without a result.
+A file name is the host name with '%' written %25 and '/' written %2F, so that no host name
+reaches outside the folder.
 """
 
 from __future__ import absolute_import, division, print_function
@@ -18,6 +25,7 @@ import html
 import io
 import json
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'plugins',
@@ -27,13 +35,18 @@ import fcfw_run  # noqa: E402
 DOCUMENT_SUFFIX = '.xml'
 LOG_SUFFIX = '.log'
 FAILED_SUFFIX = '.failed.json'
+ROLLOUT_NAME = 'rollout.jsonl'
 OUTPUT_NAMES = ('fleet.csv', 'fleet.json', 'fleet.html')
 
 STATE_OK = 'ok'
 STATE_FAILED = 'failed'
 STATE_UNREACHABLE = 'unreachable'
 STATE_NO_DEVICE = 'no supported device'
+STATE_NOT_RUN = 'not run'
 UNREACHABLE_REASON = 'no result: the host could not be reached'
+LOST_REASON = 'the host could not be reached any more after its discovery'
+STOPPED_REASON = 'no result: the host was reached, but its run stopped before writing any'
+NOT_RUN_REASON = 'not run: the roll-out stopped before its batch'
 
 ACTIONS = (fcfw_run.ACTION_UPGRADE, fcfw_run.ACTION_REWRITE, fcfw_run.ACTION_DOWNGRADE)
 COLUMNS = ('host', 'status', 'vendor_type', 'device_id', 'product', 'image_type', 'installed',
@@ -61,6 +74,17 @@ class Host:
                    for image in device['images'])
 
 
+def file_name(host):
+    """The name of a host's files: '%' and '/' written %25 and %2F, so '..' or 'a/b' stay in the
+    folder (a name without '/' is one file of it)."""
+    return host.replace('%', '%25').replace('/', '%2F')
+
+
+def host_name(name):
+    """The host a file name stands for (the reverse of file_name)."""
+    return re.sub('%(25|2F)', lambda match: '%' if match.group(1) == '25' else '/', name)
+
+
 def _read_bytes(path):
     with open(path, 'rb') as source:
         return source.read()
@@ -75,12 +99,33 @@ def _section_of(log_text):
     return section if section else log_text
 
 
-def read_host(folder, name):
-    """One host from its files in folder."""
+def read_rollout(folder):
+    """From a rolling update's rollout.jsonl: (hosts of a batch begun, hosts Ansible still
+    reached at their batch's end), or (None, None) when the folder has none."""
+    path = os.path.join(folder, ROLLOUT_NAME)
+    if not os.path.exists(path):
+        return None, None
+    begun, reached = set(), set()
+    for line in _read_text(path).splitlines():
+        try:
+            entry = json.loads(line)
+        except ValueError:
+            continue
+        if not isinstance(entry, dict):
+            continue
+        for key, names in (('batch', begun), ('reached', reached)):
+            if isinstance(entry.get(key), list):
+                names.update(str(name) for name in entry[key])
+    return begun, reached
+
+
+def read_host(folder, name, begun=None, reached=None):
+    """One host from its files in folder. begun and reached: the hosts of a rolling update's
+    batches and those Ansible still reached at their end (None: no roll-out known)."""
     host = Host(name)
-    log_path = os.path.join(folder, name + LOG_SUFFIX)
-    failed_path = os.path.join(folder, name + FAILED_SUFFIX)
-    document_path = os.path.join(folder, name + DOCUMENT_SUFFIX)
+    log_path = os.path.join(folder, file_name(name) + LOG_SUFFIX)
+    failed_path = os.path.join(folder, file_name(name) + FAILED_SUFFIX)
+    document_path = os.path.join(folder, file_name(name) + DOCUMENT_SUFFIX)
     if os.path.exists(log_path):
         host.warnings = fcfw_run.attention_lines(_section_of(_read_text(log_path)))
     if os.path.exists(failed_path):
@@ -97,9 +142,18 @@ def read_host(folder, name):
             host.reason += ' (exit code %s)' % failure.get('exit_code')
         host.warnings += fcfw_run.attention_lines(str(failure.get('log') or ''))
         return host
+    if begun is not None and name not in begun and not os.path.exists(document_path):
+        host.state = STATE_NOT_RUN
+        host.reason = NOT_RUN_REASON
+        return host
+    lost = begun is not None and name in begun and name not in reached
     if not os.path.exists(document_path):
-        host.state = STATE_UNREACHABLE
-        host.reason = UNREACHABLE_REASON
+        if begun is not None and name in reached:
+            host.state = STATE_FAILED
+            host.reason = STOPPED_REASON
+        else:
+            host.state = STATE_UNREACHABLE
+            host.reason = UNREACHABLE_REASON
         return host
     try:
         parsed = fcfw_run.parse_document(_read_bytes(document_path))
@@ -109,7 +163,11 @@ def read_host(folder, name):
         return host
     host.document_type = parsed['document_type']
     host.devices = parsed['devices']
-    if not host.devices:
+    if lost:
+        # Its rows stand, but what its update did is not known.
+        host.state = STATE_UNREACHABLE
+        host.reason = LOST_REASON
+    elif not host.devices:
         host.state = STATE_NO_DEVICE
     return host
 
@@ -120,9 +178,10 @@ def read_fleet(folder, expected=()):
     for entry in os.listdir(folder):
         for suffix in (FAILED_SUFFIX, DOCUMENT_SUFFIX, LOG_SUFFIX):
             if entry.endswith(suffix) and len(entry) > len(suffix):
-                names.add(entry[:-len(suffix)])
+                names.add(host_name(entry[:-len(suffix)]))
                 break
-    return [read_host(folder, name) for name in sorted(names)]
+    begun, reached = read_rollout(folder)
+    return [read_host(folder, name, begun, reached) for name in sorted(names)]
 
 
 def rows_of(hosts):
@@ -170,6 +229,7 @@ def counts_of(hosts):
         'downgrade': sum(1 for image in images if image['action'] == fcfw_run.ACTION_DOWNGRADE),
         'hosts_failed': sum(1 for host in hosts if host.state == STATE_FAILED),
         'hosts_unreachable': sum(1 for host in hosts if host.state == STATE_UNREACHABLE),
+        'hosts_not_run': sum(1 for host in hosts if host.state == STATE_NOT_RUN),
         'hosts_without_device': sum(1 for host in hosts if host.state == STATE_NO_DEVICE),
         'hosts_with_warnings': sum(1 for host in hosts if host.warnings),
         'warnings': sum(len(host.warnings) for host in hosts),
@@ -282,7 +342,7 @@ table.window { width: auto; min-width: 20em; }
 th, td { border-bottom: 1px solid #e3e6ec; padding: .3em .5em; text-align: left; vertical-align: top; }
 th { background: #f2f4f8; cursor: pointer; user-select: none; position: sticky; top: 0; }
 th[aria-sort=ascending]::after { content: " \\25B2"; } th[aria-sort=descending]::after { content: " \\25BC"; }
-tr.failed td, tr.unreachable td { background: #fdf0ef; }
+tr.failed td, tr.unreachable td { background: #fdf0ef; } tr.not-run td { background: #f6f1e4; }
 td.warn { color: #a1281f; }
 .controls { margin: .5em 0; display: flex; gap: .8em; align-items: center; flex-wrap: wrap; }
 @media print { th { position: static; } .controls { display: none; } }
@@ -368,6 +428,7 @@ def write_html(rows, counts, hosts, batch_size, path):
         _count_box('to downgrade', counts['downgrade']),
         _count_box('hosts failed', counts['hosts_failed'], alert=True),
         _count_box('hosts unreachable', counts['hosts_unreachable'], alert=True),
+        _count_box('hosts not run', counts['hosts_not_run'], alert=True),
         _count_box('hosts with warnings', counts['hosts_with_warnings'], alert=True),
     ])
     window_rows = ''.join(
@@ -375,7 +436,8 @@ def write_html(rows, counts, hosts, batch_size, path):
         % (' class="chosen"' if size == batch_size else '', size,
            _duration_text(maintenance_window(hosts, size)))
         for size in sorted(set(WINDOW_BATCH_SIZES + (batch_size,))))
-    lacking = [host for host in hosts if host.state in (STATE_FAILED, STATE_UNREACHABLE)]
+    lacking = [host for host in hosts
+               if host.state in (STATE_FAILED, STATE_UNREACHABLE, STATE_NOT_RUN)]
     lacking_list = ''.join('<li><b>%s</b> (%s): %s</li>' % (escape(host.name), escape(host.state),
                                                            escape(host.reason))
                            for host in lacking)
@@ -462,9 +524,9 @@ def main(argv=None):
     write_csv(rows, csv_path)
     write_json(rows, counts, hosts, options.batch_size, json_path)
     write_html(rows, counts, hosts, options.batch_size, html_path)
-    print('%d hosts, %d adapters, %d images to upgrade; %d failed, %d unreachable: %s'
+    print('%d hosts, %d adapters, %d images to upgrade; %d failed, %d unreachable, %d not run: %s'
           % (counts['hosts'], counts['adapters'], counts['upgrade'], counts['hosts_failed'],
-             counts['hosts_unreachable'], html_path))
+             counts['hosts_unreachable'], counts['hosts_not_run'], html_path))
     return 0
 
 
