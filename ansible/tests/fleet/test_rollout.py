@@ -1,5 +1,6 @@
 # A second, smaller fleet laid out on the ports the first one used: the collection as
 # ansible-galaxy builds and installs it, and a roll-out that a failed batch stops.
+import json
 import os
 import subprocess
 
@@ -50,7 +51,6 @@ def test_installed_collection_discovers_the_hosts_now_on_the_ports(fleet, instal
     assert os.path.exists(os.path.join(folder, 'fleet.html'))
 
 
-@pytest.mark.xfail(reason='open: a failed batch does not stop the roll-out yet', strict=False)
 def test_a_failed_batch_stops_the_roll_out(fleet):
     code, output = fleet.playbook(
         os.path.join(COLLECTION, 'playbooks', 'update.yml'),
@@ -64,9 +64,14 @@ def test_a_failed_batch_stops_the_roll_out(fleet):
         host = fleet.host(spec.name)
         assert 'Performing flash' not in host.log(), spec.name
         assert not os.path.exists(host.machine_file(spec.vendor + '/flash-calls')), spec.name
+    # The report is written though the roll-out stopped: the hosts of the stopped batches are
+    # said not to have run, apart from the failed one.
+    with open(os.path.join(fleet.folder, 'rollout', 'fleet.json')) as data:
+        states = {host['host']: host['status'] for host in json.load(data)['hosts']}
+    assert states == {'ql-a': 'ok', 'flash-fails': 'failed', 'br-b': 'not run',
+                      'emx-c': 'not run', 'ql-d': 'not run', 'br-e': 'not run'}
 
 
-@pytest.mark.xfail(reason='open: follows from the roll-out that was not stopped', strict=False)
 def test_a_failed_host_alone_does_not_stop_the_others(fleet):
     code, output = fleet.playbook(
         os.path.join(COLLECTION, 'playbooks', 'update.yml'),
@@ -76,3 +81,7 @@ def test_a_failed_host_alone_does_not_stop_the_others(fleet):
     assert {name for name, result in updates.items() if result.get('changed')} == \
         {'br-b', 'emx-c', 'ql-d', 'br-e'}
     assert updates['flash-fails'].get('failed')
+    assert code != 0
+    with open(os.path.join(fleet.folder, 'tolerant', 'fleet.json')) as data:
+        states = {host['host']: host['status'] for host in json.load(data)['hosts']}
+    assert states == dict({spec.name: 'ok' for spec in SPECS}, **{'flash-fails': 'failed'})
