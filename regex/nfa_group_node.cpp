@@ -54,21 +54,20 @@ void BasicNFAGroupLoopNode<Ch>::addLinks(std::vector<const BasicNFANode<Ch>*>& l
 template <class Ch>
 void BasicNFAGroupLoopNode<Ch>::prepare() {
   innerGroups_ = groupsWithin<Ch>(inner, this);
-  follow_ = FirstCharScan<Ch>::of(this->next, FirstCharScan<Ch>::kMaxFollowNodes);
   std::vector<const BasicNFANode<Ch>*> chars;
   singleCharBody_ = inner->isGroupHead() && inner->groupIndex() == gi &&
                     singleCharPath(inner->next, false, chars, 0);
   if (!singleCharBody_) return;
+  std::vector<const BasicNFANode<Ch>*> distinct;
   for (const BasicNFANode<Ch>* node : chars) {
-    if (std::find(bodyChars_.begin(), bodyChars_.end(), node) == bodyChars_.end()) {
-      bodyChars_.push_back(node);
+    if (std::find(distinct.begin(), distinct.end(), node) == distinct.end()) {
+      distinct.push_back(node);
     }
   }
-  for (uint32_t code = 0; code < 256; ++code) {
-    bodyTable_[code] = std::any_of(bodyChars_.begin(), bodyChars_.end(), [code](auto* n) {
-      return n->acceptsChar(static_cast<Ch>(code));
-    });
-  }
+  repeat_.setFollow(this->next);
+  typename SingleCharRepeat<Ch>::Rules rules;
+  rules.minimumFitsFirst = true;
+  repeat_.setChars(distinct, min, max, rules);
 }
 
 template <class Ch>
@@ -128,11 +127,12 @@ void BasicNFAGroupLoopNode<Ch>::iterateUpTo(MatchState& state, int pos, int q,
 }
 
 template <class Ch>
-bool BasicNFAGroupLoopNode<Ch>::bodyAccepts(Ch c) const {
-  const uint32_t code = codeOf(c);
-  if (code < 256) return bodyTable_[code];
-  return std::any_of(bodyChars_.begin(), bodyChars_.end(),
-                     [c](auto* n) { return n->acceptsChar(c); });
+template <RepeatKind kind, class Try>
+int BasicNFAGroupLoopNode<Ch>::matchSingleCharsAs(Text subject, MatchState& state, int pos,
+                                                  Try tryAt) const {
+  if (!this->remembering(state)) return repeat_.template match<kind>(subject, state, pos, tryAt);
+  RunMemo& memo = state.memo.run(this->memoRowAt(state, pos));
+  return repeat_.template matchRemembered<kind>(subject, state, memo, pos, tryAt);
 }
 
 // The loop over a one-character body, entered from the prologue. Each iteration consumes one
@@ -140,13 +140,6 @@ bool BasicNFAGroupLoopNode<Ch>::bodyAccepts(Ch c) const {
 // the group keeps what it had. The order in which iteration counts are tried is the graph's.
 template <class Ch>
 int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& state, int pos) const {
-  if (this->remembering(state)) return matchSingleCharBodyRemembered(subject, state, pos);
-  const int length = static_cast<int>(subject.size());
-  const int most = std::min(std::max(min, max), length - pos);  // min above max: exactly min
-  if (min > most) return -1;
-  for (int i = 0; i < min; ++i) {
-    if (!bodyAccepts(subject[pos + i])) return -1;
-  }
   const LoopEntry entry = entryOf(state);
   auto tryAt = [&](int q) {
     iterateUpTo(state, pos, q, entry);
@@ -154,82 +147,11 @@ int BasicNFAGroupLoopNode<Ch>::matchSingleCharBody(Text subject, MatchState& sta
   };
   int r = -1;
   if (type == RepeatKind::kGreedy) {
-    int high = pos + min;
-    while (high < pos + most && bodyAccepts(subject[high])) ++high;
-    state.spend(high - pos);
-    for (int q = high; q >= pos + min; --q) {
-      if (!mayContinueAt(subject, q)) continue;
-      r = tryAt(q);
-      if (r >= 0 || state.aborted) break;
-    }
+    r = matchSingleCharsAs<RepeatKind::kGreedy>(subject, state, pos, tryAt);
   } else if (type == RepeatKind::kReluctant) {
-    for (int q = pos + min;; ++q) {
-      if (mayContinueAt(subject, q)) {
-        r = tryAt(q);
-        if (r >= 0 || state.aborted) break;
-      }
-      if (q >= pos + most || !bodyAccepts(subject[q])) break;
-      state.spend(1);
-    }
+    r = matchSingleCharsAs<RepeatKind::kReluctant>(subject, state, pos, tryAt);
   } else if (type == RepeatKind::kPossessive) {
-    int high = pos + min;
-    while (high < pos + most && bodyAccepts(subject[high])) ++high;
-    state.spend(high - pos);
-    r = tryAt(high);
-  }
-  if (r < 0) restoreEntry(state, entry);
-  return r;
-}
-
-// The same with the memo on: the same positions in the same order, less those past pos from
-// which the rest of the pattern is known to fail (see the single-character repetitions).
-template <class Ch>
-int BasicNFAGroupLoopNode<Ch>::matchSingleCharBodyRemembered(Text subject, MatchState& state,
-                                                             int pos) const {
-  const int length = static_cast<int>(subject.size());
-  const int most = std::min(std::max(min, max), length - pos);
-  if (min > most) return -1;
-  RunMemo& memo = state.memo.run(this->memoRowAt(state, pos));
-  const int end = memo.runEndFrom(pos, length, state.countdown, [&](int from, int limit) {
-    int n = 0;
-    while (n < limit && bodyAccepts(subject[from + n])) ++n;
-    return n;
-  });
-  if (end - pos < min) return -1;
-  const int low = pos + min;
-  const int high = std::min(end, pos + most);
-  const LoopEntry entry = entryOf(state);
-  int r = -1;
-  // Tries the rest of the pattern after the iterations up to q; true once that is settled
-  // (a match, or the attempt aborted).
-  auto settles = [&](int q, bool filtered) {
-    if (filtered && !mayContinueAt(subject, q)) return false;
-    iterateUpTo(state, pos, q, entry);
-    r = this->continueAt(subject, state, q);
-    return r >= 0 || state.aborted;
-  };
-  if (type == RepeatKind::kPossessive) {
-    if (high == pos || !memo.failsAll(high, high)) {
-      settles(high, false);
-      if (r < 0 && !state.aborted && high > pos) memo.addFailed(high, high);
-    }
-  } else {
-    const bool greedy = type == RepeatKind::kGreedy;
-    const int past = std::max(low, pos + 1);
-    bool settled = !greedy && low == pos && settles(pos, true);
-    if (!settled && past <= high && !memo.failsAll(past, high)) {
-      const OpenSegments open(memo, past, high, greedy);
-      for (int i = 0; i < open.count && !settled; ++i) {
-        state.spend(open.high[i] - open.low[i] + 1);
-        if (greedy) {
-          for (int q = open.high[i]; q >= open.low[i] && !settled; --q) settled = settles(q, true);
-        } else {
-          for (int q = open.low[i]; q <= open.high[i] && !settled; ++q) settled = settles(q, true);
-        }
-      }
-      if (!settled) memo.addFailed(past, high);
-    }
-    if (!settled && greedy && low == pos) settles(pos, true);
+    r = matchSingleCharsAs<RepeatKind::kPossessive>(subject, state, pos, tryAt);
   }
   if (r < 0) restoreEntry(state, entry);
   return r;

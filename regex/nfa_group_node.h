@@ -1,6 +1,7 @@
 #pragma once
 #include "regex/nfa_node.h"
 #include "regex/repeat_kind.h"
+#include "regex/single_char_repeat.h"
 
 namespace fcfw {
 
@@ -73,7 +74,6 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
   // one was matched already), collecting the single-character nodes on the way.
   bool singleCharPath(const BasicNFANode<Ch>* node, bool consumed,
                       std::vector<const BasicNFANode<Ch>*>& chars, int depth) const;
-  bool bodyAccepts(Ch c) const;
   // The group's capture and the loop's count and iteration start as a one-character-body loop
   // found them on entry, put back when it fails.
   struct LoopEntry {
@@ -88,11 +88,9 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
   // last character; with no iteration it keeps what it had on entry.
   void iterateUpTo(MatchState& state, int pos, int q, const LoopEntry& entry) const;
   int matchSingleCharBody(Text subject, MatchState& state, int pos) const;
-  int matchSingleCharBodyRemembered(Text subject, MatchState& state, int pos) const;
-  bool mayContinueAt(Text subject, int pos) const {
-    return follow_.unknown() ||
-           (pos < static_cast<int>(subject.size()) && follow_.accepts(codeOf(subject[pos])));
-  }
+  // The repetition in the order of kind, with the memo when it is on.
+  template <RepeatKind kind, class Try>
+  int matchSingleCharsAs(Text subject, MatchState& state, int pos, Try tryAt) const;
 
   // One step of the loop; with endIterations, returns the position where the repetition ends
   // instead of running the rest of the pattern there.
@@ -101,9 +99,7 @@ class BasicNFAGroupLoopNode : public BasicNFANode<Ch> {
 
   std::vector<int> innerGroups_;  // groups inside the body, restored when a possessive loop fails
   bool singleCharBody_ = false;
-  CharTable bodyTable_{};
-  std::vector<const BasicNFANode<Ch>*> bodyChars_;
-  FirstChars follow_;  // first characters of the rest of the pattern
+  SingleCharRepeat<Ch> repeat_;  // the loop over a one-character body
 };
 
 using NFAGroupHeadNode = BasicNFAGroupHeadNode<char>;

@@ -1,5 +1,7 @@
 #pragma once
 #include "regex/nfa_node.h"
+#include "regex/repeat_kind.h"
+#include "regex/single_char_repeat.h"
 
 namespace fcfw {
 
@@ -24,33 +26,24 @@ class BasicNFAQuantifierNode : public BasicNFANode<Ch> {
   // The minimum phase over any atom: the position after min repetitions (earlier when a
   // repetition consumes nothing), or -1.
   int matchMinimum(Text subject, MatchState& state, int pos) const;
-  // Single-character atoms: how many characters from `from` on the atom accepts, at most limit.
-  int countRun(Text subject, int from, int limit) const;
-  // The last position in [low, high] where the rest of the pattern may match, or -1.
-  int lastCandidate(Text subject, int low, int high) const;
-  bool mayContinueAt(Text subject, int pos) const {
-    return follow_.unknown() ||
-           (pos < static_cast<int>(subject.size()) && follow_.accepts(codeOf(subject[pos])));
+  // A single-character atom repeats through repeat_, in the order of kind; the rest of the
+  // pattern is tried from each count through continueAt.
+  template <RepeatKind kind>
+  int matchSingle(Text subject, MatchState& state, int pos) const {
+    auto tryAt = [&](int q) { return this->continueAt(subject, state, q); };
+    if (this->remembering(state)) {
+      RunMemo& memo = state.memo.run(this->memoRowAt(state, pos));
+      return repeat_.template matchRemembered<kind>(subject, state, memo, pos, tryAt);
+    }
+    return repeat_.template match<kind>(subject, state, pos, tryAt);
   }
-  int extraAllowed() const { return max > min ? max - min : 0; }
-  // Single-character atoms with the memo on: the positions [low, high] from which the rest of
-  // the pattern is tried, found through the row's RunMemo; false when the minimum is not there.
-  bool candidateRange(Text subject, MatchState& state, RunMemo& memo, int pos, int& low,
-                      int& high) const;
   bool singleChar_ = false;
+  // The follow set for every atom (the lazy order tries the rest only where it can begin) and,
+  // for a single-character atom, the repetition itself.
+  SingleCharRepeat<Ch> repeat_;
   // Groups inside the atom (a {name} expansion or an atomic group's body), whose captures
   // are undone when the atom fails.
   std::vector<int> innerGroups_;
-
- private:
-  bool innerAccepts(Ch c) const {
-    uint32_t code = codeOf(c);
-    return code < 256 ? innerTable_[code] : inner->acceptsChar(c);
-  }
-  bool acceptsAll_ = false;
-  CharTable innerTable_{};
-  FirstChars follow_;  // first characters of the rest of the pattern
-  int followSingle_ = -1;
 };
 
 template <class Ch>
@@ -65,7 +58,6 @@ class BasicNFAGreedyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
 
  private:
   int matchAtom(Text subject, MatchState& state, int pos) const;
-  int matchSingleRemembered(Text subject, MatchState& state, int pos) const;
 };
 
 template <class Ch>
@@ -78,7 +70,6 @@ class BasicNFALazyQuantifierNode : public BasicNFAQuantifierNode<Ch> {
 
  private:
   int matchAtom(Text subject, MatchState& state, int pos) const;
-  int matchSingleRemembered(Text subject, MatchState& state, int pos) const;
 };
 
 // Also the atomic group (min and max 1 over the group's body).
@@ -92,7 +83,6 @@ class BasicNFAPossessiveQuantifierNode : public BasicNFAQuantifierNode<Ch> {
 
  private:
   int matchAtom(Text subject, MatchState& state, int pos) const;
-  int matchSingleRemembered(Text subject, MatchState& state, int pos) const;
 };
 
 using NFAQuantifierNode = BasicNFAQuantifierNode<char>;

@@ -385,6 +385,46 @@ TEST(BoundedMatching, MemoAgreesWithNoMemoOnEveryShortSubjectWide) {
   compareModesOnShortSubjects<wchar_t>();
 }
 
+// A repeated single character is matched by one routine for the atom quantifier and for the
+// group loop over a one-character body, each with its own rules for counting steps. Over the
+// same character the two must find the same matches, without the memo and with it, below and
+// above the run length from which a bounded repetition caches its run, and with a minimum above
+// the maximum.
+TEST(BoundedMatching, RepeatedCharacterMatchesAlikeAsAtomAndAsGroup) {
+  const char* const kCounts[] = {"*",     "+",    "?",      "{0}",  "{2}",   "{3,1}",
+                                 "{0,2}", "{2,}", "{1,70}", "{65}", "{64,}", "{0,64}"};
+  const char* const kKinds[] = {"", "?", "+"};
+  const char* const kRests[] = {"", "b", "a", "[ab]b", "$", "(?=b)"};
+  std::vector<std::string> subjects = allTexts("ab", 6);
+  for (const std::string& run :
+       {std::string(63, 'a'), std::string(66, 'a'), std::string(130, 'a')}) {
+    subjects.push_back(run);
+    subjects.push_back(run + "b");
+    subjects.push_back("b" + run + "ab");
+  }
+  for (const char* count : kCounts) {
+    for (const char* kind : kKinds) {
+      for (const char* rest : kRests) {
+        const std::string atomText = std::string("a") + count + kind + rest;
+        const std::string groupText = std::string("(?:a)") + count + kind + rest;
+        SCOPED_TRACE(groupText);
+        auto atom = Pattern::compile(atomText, 0);
+        auto group = Pattern::compile(groupText, 0);
+        ASSERT_NE(atom, nullptr);
+        ASSERT_NE(group, nullptr);
+        for (const std::string& subject : subjects) {
+          bool cut[4] = {};
+          const auto expected = allResults(*atom, subject, MemoMode::kOff, cut[0]);
+          EXPECT_EQ(allResults(*atom, subject, MemoMode::kFromStart, cut[1]), expected) << subject;
+          EXPECT_EQ(allResults(*group, subject, MemoMode::kOff, cut[2]), expected) << subject;
+          EXPECT_EQ(allResults(*group, subject, MemoMode::kFromStart, cut[3]), expected) << subject;
+          EXPECT_FALSE(cut[0] || cut[1] || cut[2] || cut[3]) << subject;
+        }
+      }
+    }
+  }
+}
+
 // Longer subjects, where the default mode starts the memo part-way through an attempt.
 TEST(BoundedMatching, MemoStartedPartWayAgreesWithNoMemo) {
   const char* const kPatterns[] = {
