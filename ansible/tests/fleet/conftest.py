@@ -32,11 +32,33 @@ QLOGIC_QUERY_CURRENT = QLOGIC_QUERY_UPGRADE.replace('Flash Image Version : 3.40\
                                                     'Flash Image Version : 3.43\n')
 EMULEX_PORTS = 'emulex/ports'
 EMULEX_PORTS_UPGRADE = _machine_text('emulex-server', EMULEX_PORTS)
-# Only the adapters whose images are rewrites or downgrades.
-EMULEX_PORTS_CURRENT = ''.join(
-    line for line in EMULEX_PORTS_UPGRADE.splitlines(True)
-    if not line.startswith('HBA=') or line.split(',')[0] in (
-        'HBA=OCe14102-UM', 'HBA=LPe11002-E', 'HBA=LPe1250-F8', 'HBA=LPe32002-M2'))
+# What the tool reports once the sample kit has flashed every adapter it has images for: each
+# adapter is still there, with the package's versions (the tool's own prefixes kept). By the
+# program's comparison nothing is then an upgrade; the rewrites stay, and so does the boot image
+# of the LPe11002-E, which the catalogue leaves empty (a downgrade, never flashed without /f).
+EMULEX_FLASHED = {
+    'LPe12002-M8': ('US2.02A0', 'UU5.12A1'),
+    'LPe16002B-M6': ('11.2.254.12', None),
+    'LPe11002-E': ('ZS2.82A4', None),
+    'LPe32002-M2': ('11.2.254.12', None),
+    'LPe31002-M6': ('11.2.254.12', None),
+}
+
+
+def _emulex_flashed(text):
+    lines = []
+    for line in text.splitlines(True):
+        model = re.match(r'HBA=([^,]*),', line)
+        if model and model.group(1) in EMULEX_FLASHED:
+            firmware, boot = EMULEX_FLASHED[model.group(1)]
+            line = re.sub(r'Firmware=[^,]*', 'Firmware=' + firmware, line)
+            if boot:
+                line = re.sub(r'Boot Code=[^,]*', 'Boot Code=' + boot, line)
+        lines.append(line)
+    return ''.join(lines)
+
+
+EMULEX_PORTS_CURRENT = _emulex_flashed(EMULEX_PORTS_UPGRADE)
 BROCADE_LIBRARY = 'hba/libbfahba.so.conf'
 BROCADE_LIBRARY_UPGRADE = _machine_text('brocade-server', BROCADE_LIBRARY)
 BROCADE_LIBRARY_CURRENT = re.sub(r'option_rom_version .*', 'option_rom_version 3.2.6.0',

@@ -119,12 +119,12 @@ def test_check_mode_flashes_nothing_and_names_the_hosts_with_an_upgrade(fleet):
     assert_nothing_left(fleet)
 
 
-@pytest.mark.xfail(reason='open: the Emulex hosts are flashed again on the second run', strict=False)
 def test_update_flashes_the_hosts_with_an_upgrade_once(fleet):
     code, output = fleet.playbook(UPDATE, extra_vars={
         'fcfw_report_dir': report_dir(fleet, 'update'), 'fcfw_serial': 100,
         'fcfw_max_fail_percentage': 30, 'fcfw_reboot': True})
     assert code != 0
+    before = task_results(output, DISCOVERY_TASK)
     updates = task_results(output, UPDATE_TASK)
     flashed = {name for name, result in updates.items() if result.get('changed')}
     assert flashed == UPDATED
@@ -152,6 +152,14 @@ def test_update_flashes_the_hosts_with_an_upgrade_once(fleet):
     discovered = task_results(output, DISCOVERY_TASK)
     for name in UPDATED:
         assert not discovered[name]['needs_update'], name
+        # The flash changed the versions, not the adapters: each is still there, and each
+        # image that was an upgrade now runs the package's version.
+        assert [device['device_id'] for device in discovered[name]['devices']] == \
+            [device['device_id'] for device in before[name]['devices']], name
+        for old, new in zip(before[name]['devices'], discovered[name]['devices']):
+            for was, now in zip(old['images'], new['images']):
+                if was['action'] == fcfw_run.ACTION_UPGRADE:
+                    assert now['installed_version'] == was['package_version'], (name, now)
 
 
 def _png_colours(path):
