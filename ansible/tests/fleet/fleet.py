@@ -25,6 +25,8 @@ SSHD = '/usr/sbin/sshd'
 PYTHON = '/usr/bin/python3'
 PACKAGE_VERSION = '1.0'
 START_TIMEOUT = 20
+# Hosts Ansible runs side by side.
+FORKS = 16
 
 # The vendor tools as scripts/package.sh takes them (the Emulex kit is built into BUILD).
 KITS = {
@@ -266,7 +268,7 @@ class Fleet:
                                 '-o LogLevel=ERROR',
             'ANSIBLE_HOST_KEY_CHECKING': 'False',
             'ANSIBLE_PIPELINING': 'True',
-            'ANSIBLE_FORKS': '16',
+            'ANSIBLE_FORKS': str(FORKS),
             'ANSIBLE_TIMEOUT': '20',
             'ANSIBLE_STDOUT_CALLBACK': 'fleet_results',
             'ANSIBLE_CALLBACK_PLUGINS': os.path.join(os.path.dirname(__file__), 'callback_plugins'),
