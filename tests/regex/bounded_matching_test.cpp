@@ -287,16 +287,6 @@ TEST(BoundedMatching, MemoKeepsEveryResultWide) {
 
 // ---- the memo against no memo, over every short subject ----
 
-// Every text over the alphabet up to maxLength characters, the empty one included.
-std::vector<std::string> allTexts(const std::string& alphabet, size_t maxLength) {
-  std::vector<std::string> texts{""};
-  for (size_t from = 0; from < texts.size(); ++from) {
-    if (texts[from].size() == maxLength) continue;
-    for (char c : alphabet) texts.push_back(texts[from] + c);
-  }
-  return texts;
-}
-
 // Every result of a whole match and of a search through all matches, group spans included.
 template <class Ch>
 std::vector<std::vector<Span>> allResults(const BasicPattern<Ch>& pattern,
@@ -360,7 +350,7 @@ const char* const kComparedPatterns[] = {
 
 template <class Ch>
 void compareModesOnShortSubjects() {
-  const std::vector<std::string> subjects = allTexts("abc", 6);
+  const std::vector<std::string> subjects = regex_test::allTexts("abc", 6);
   for (const char* text : kComparedPatterns) {
     SCOPED_TRACE(text);
     auto pattern = BasicPattern<Ch>::compile(textOf<Ch>(text), 0);
@@ -395,7 +385,7 @@ TEST(BoundedMatching, RepeatedCharacterMatchesAlikeAsAtomAndAsGroup) {
                                  "{0,2}", "{2,}", "{1,70}", "{65}", "{64,}", "{0,64}"};
   const char* const kKinds[] = {"", "?", "+"};
   const char* const kRests[] = {"", "b", "a", "[ab]b", "$", "(?=b)"};
-  std::vector<std::string> subjects = allTexts("ab", 6);
+  std::vector<std::string> subjects = regex_test::allTexts("ab", 6);
   for (const std::string& run :
        {std::string(63, 'a'), std::string(66, 'a'), std::string(130, 'a')}) {
     subjects.push_back(run);

@@ -265,16 +265,6 @@ const MatchCase kBothVariants[] = {
     {"(a?)+b", 0, "b", kWhole, true, {}},
 };
 
-// Every text over the alphabet up to maxLength characters, the empty one included.
-std::vector<std::string> allTexts(const std::string& alphabet, size_t maxLength) {
-  std::vector<std::string> texts{""};
-  for (size_t from = 0; from < texts.size(); ++from) {
-    if (texts[from].size() == maxLength) continue;
-    for (char c : alphabet) texts.push_back(texts[from] + c);
-  }
-  return texts;
-}
-
 template <class Ch>
 void expectCase(const MatchCase& c) {
   SCOPED_TRACE(testing::Message() << "pattern \"" << c.pattern << "\" subject \"" << c.subject
@@ -326,7 +316,7 @@ TEST(MatchSemantics, OneCharacterGroupLoopsMatchLikeTheGraph) {
       {"(.)*?(b)", "(.(?:))*?(b)"},
       {"(a|b|c|a)*?b(a|c)", "(a(?:)|b|c|a)*?b(a|c)"},
   };
-  const std::vector<std::string> subjects = allTexts("abc", 5);
+  const std::vector<std::string> subjects = regex_test::allTexts("abc", 5);
   for (const auto& [fast, graph] : kPairs) {
     SCOPED_TRACE(fast);
     auto fastPattern = Pattern::compile(fast, 0);

@@ -1,8 +1,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace fcfw::regex_test {
 
@@ -39,6 +41,16 @@ inline std::string report(const std::string& pattern, int caretColumn, bool meta
          "^\n" +
          (meta ? "Syntax Error near here. Possible unescaped meta character.\n"
                : "Syntax Error near here. \n");
+}
+
+// Every text over the alphabet up to maxLength characters, the empty one included.
+inline std::vector<std::string> allTexts(const std::string& alphabet, std::size_t maxLength) {
+  std::vector<std::string> texts{""};
+  for (std::size_t from = 0; from < texts.size(); ++from) {
+    if (texts[from].size() == maxLength) continue;
+    for (char c : alphabet) texts.push_back(texts[from] + c);
+  }
+  return texts;
 }
 
 }  // namespace fcfw::regex_test
