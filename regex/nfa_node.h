@@ -144,7 +144,7 @@ class BasicNFANode : public NFADumpable<Ch> {
  private:
   // continueAt past a checkpoint: the budget, then the memo (next's match is skipped when its
   // failure at pos is remembered, and its failure remembered). Kept out of line, so that the
-  // nodes' common path stays as small as it was without it.
+  // nodes' common path, taken when neither is on, stays small.
   __attribute__((noinline, cold)) int continueChecked(Text subject, MatchState& state,
                                                       int pos) const;
 };

@@ -31,7 +31,7 @@ class PatternRegistry {
   // The cached pattern of text, compiling and caching it (null included) on first use.
   BasicPattern<Ch>* cached(const Text& text, unsigned flags);
   // The pattern that the class operations use for text and flags: compiled on first use and
-  // kept, or null (nothing kept, so that each call reports the syntax error as before). At
+  // kept, or null (nothing kept, so that every call with that text reports its syntax error). At
   // most kMaxKeptForClassOperations are kept; past that they are all dropped and compiled anew.
   BasicPattern<Ch>* forClassOperation(const Text& text, unsigned flags);
   static constexpr size_t kMaxKeptForClassOperations = 64;
