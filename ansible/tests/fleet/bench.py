@@ -45,7 +45,7 @@ def main():
             per_host = wall / size
             slots = wall * min(FORKS, size)
             share = 100.0 * (1 - programs / slots) if slots else 0
-            print('%6d %10.1f %14.2f %16.2f %11.0f%%%s'
+            print('%6d %10.1f %14.2f %16.3f %11.1f%%%s'
                   % (size, wall, per_host, programs / size, share,
                      '' if code == 0 else '  (exit %d)' % code))
     finally:
