@@ -17,7 +17,7 @@
 
 #include "framework/catalogue.h"
 #include "framework/exit_codes.h"
-#include "framework/text.h"
+#include "text/text.h"
 
 namespace {
 

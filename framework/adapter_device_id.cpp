@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "framework/text.h"
 #include "hba/pci_ids.h"
+#include "text/text.h"
 
 namespace fcfw {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "framework/text.h"
 #include "framework/xml_library.h"
+#include "text/text.h"
 
 namespace fcfw {
 namespace {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "framework/text.h"
 #include "framework/xml_library.h"
+#include "text/text.h"
 
 namespace fcfw {
 namespace {

@@ -11,9 +11,9 @@
 
 #include "framework/console.h"
 #include "framework/messages.h"
-#include "framework/text.h"
 #include "shell/command.h"
 #include "shell/unique_file.h"
+#include "text/text.h"
 
 namespace fcfw {
 namespace {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "framework/text.h"
+#include "text/text.h"
 
 namespace fcfw {
 

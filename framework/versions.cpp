@@ -2,8 +2,8 @@
 
 #include <cwchar>
 
-#include "framework/text.h"
 #include "regex/pattern.h"
+#include "text/text.h"
 
 namespace fcfw {
 namespace {
@@ -35,23 +35,12 @@ std::wstring WithoutLeadingZeros(const std::wstring& digits) {
   return first == std::wstring::npos ? L"0" : digits.substr(first);
 }
 
-// Character by character by code value, every character counting (a NUL too), a text that is a
-// prefix of the other being lower.
-int CompareTexts(const std::wstring& a, const std::wstring& b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
-
 int CompareParts(const std::wstring& a, const std::wstring& b) {
   const bool a_numeric = IsNumeric(a);
   const bool b_numeric = IsNumeric(b);
   if (a_numeric && b_numeric) return CompareNumbers(a, b);
-  return CompareTexts(a_numeric ? WithoutLeadingZeros(a) : a,
-                      b_numeric ? WithoutLeadingZeros(b) : b);
+  return CompareByCode(a_numeric ? WithoutLeadingZeros(a) : a,
+                       b_numeric ? WithoutLeadingZeros(b) : b);
 }
 
 }  // namespace

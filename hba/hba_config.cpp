@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/text.h"
+#include "text/text.h"
 
 namespace fcfw::hba {
 namespace {

@@ -51,7 +51,8 @@ class PatternRegistry {
   }
   // Texts in the order of their character codes, compared one character at a time: the C
   // library's vectorised wide comparison reads past the end of short texts, which valgrind
-  // reports in every run that compares versions.
+  // reports in every run that compares versions. (The program's text library has this order
+  // too; the engine keeps its own because it depends on nothing else of the program.)
   struct CodeOrder {
     bool operator()(const Text& a, const Text& b) const {
       const size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -19,6 +19,8 @@ void appendPatternLine(std::string& out, std::string_view pattern) {
   out.append(pattern.substr(0, pattern.find('\0')));
 }
 
+// Wide text in the locale's bytes, as the program's text library also converts it for output;
+// the engine keeps its own conversion because it depends on nothing else of the program.
 void appendPatternLine(std::string& out, std::wstring_view pattern) {
   std::mbstate_t state{};
   char bytes[MB_LEN_MAX];

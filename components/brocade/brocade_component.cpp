@@ -4,10 +4,10 @@
 
 #include "components/brocade/brocade_tool.h"
 #include "framework/exit_codes.h"
-#include "framework/text.h"
 #include "framework/versions.h"
 #include "hba/vendor_extension_texts.h"
 #include "regex/pattern.h"
+#include "text/text.h"
 
 namespace BrocadeComp {
 namespace {

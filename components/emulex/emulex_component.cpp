@@ -6,9 +6,9 @@
 #include "components/emulex/query_report.h"
 #include "framework/exit_codes.h"
 #include "framework/messages.h"
-#include "framework/text.h"
 #include "framework/tool_file.h"
 #include "shell/command.h"
+#include "text/text.h"
 
 namespace EmulexComp {
 

@@ -1,7 +1,7 @@
 #include "components/emulex/port_devices.h"
 
-#include "framework/text.h"
 #include "framework/versions.h"
+#include "text/text.h"
 
 namespace EmulexComp {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "framework/text.h"
 #include "regex/pattern.h"
+#include "text/text.h"
 
 namespace EmulexComp {
 namespace {

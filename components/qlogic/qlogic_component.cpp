@@ -5,11 +5,11 @@
 #include "components/qlogic/query_report.h"
 #include "framework/exit_codes.h"
 #include "framework/messages.h"
-#include "framework/text.h"
 #include "framework/tool_file.h"
 #include "framework/versions.h"
 #include "hba/vendor_extension_texts.h"
 #include "shell/command.h"
+#include "text/text.h"
 
 namespace QLogicComp {
 

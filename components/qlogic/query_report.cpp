@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "framework/text.h"
 #include "regex/pattern.h"
+#include "text/text.h"
 
 namespace QLogicComp {
 namespace {

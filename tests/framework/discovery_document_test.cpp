@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "framework/text.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xml_check.h"
+#include "text/text.h"
 
 namespace fcfw {
 namespace {

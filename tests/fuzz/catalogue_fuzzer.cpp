@@ -16,9 +16,9 @@
 #include "framework/catalogue.h"
 #include "framework/discovery_data.h"
 #include "framework/discovery_document.h"
-#include "framework/text.h"
 #include "framework/xml_library.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "text/text.h"
 
 namespace {
 

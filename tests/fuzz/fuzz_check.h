@@ -12,7 +12,7 @@
 
 #include "framework/discovery_data.h"
 #include "framework/discovery_document.h"
-#include "framework/text.h"
+#include "text/text.h"
 
 #define FUZZ_CHECK(condition)                                              \
   do {                                                                     \

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "components/qlogic/query_report.h"
-#include "framework/text.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "text/text.h"
 
 namespace {
 

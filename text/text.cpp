@@ -1,4 +1,4 @@
-#include "framework/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <climits>
@@ -74,6 +74,15 @@ std::wstring Widen(const char* text) { return WidenRange(text, text + std::strle
 // A NUL converts to nothing the loop can step over, so it is kept as a character of its own.
 std::wstring Widen(const std::string& text) {
   return WidenRange(text.data(), text.data() + text.size());
+}
+
+int CompareByCode(const std::wstring& a, const std::wstring& b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
 }
 
 std::wstring ToUpper(const std::wstring& text) {

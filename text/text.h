@@ -1,7 +1,8 @@
 #pragma once
-// Text helpers of the program: splitting texts into lines and fields, and the conversions
-// between tool output, wide text and the bytes written out. A library of their own (fcfw_text),
-// depending on nothing but the C and C++ libraries, so that every layer can use them.
+// Text helpers of the program: splitting texts into lines and fields, the conversions between
+// tool output, wide text and the bytes written out, and the order of texts by character code.
+// A library of their own (fcfw_text), depending on nothing but the C and C++ libraries, so that
+// every layer can use them.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ std::vector<std::string> SplitLines(const std::string& text);
 // A C string ends at its NUL; a std::string is converted whole, a NUL in it kept as one.
 std::wstring Widen(const char* text);
 std::wstring Widen(const std::string& text);
+
+// The order of a and b by character code, one character at a time, every character counting (a
+// NUL too), a text that is a prefix of the other first: negative, 0 or positive. Written out
+// because the C library's vectorised wide comparison reads past the end of short texts, which
+// valgrind reports.
+int CompareByCode(const std::wstring& a, const std::wstring& b);
 
 // A copy of text with every character mapped by towupper.
 std::wstring ToUpper(const std::wstring& text);

@@ -1,4 +1,4 @@
-#include "framework/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,27 @@ TEST(SplitLinesTest, Lines) {
       {"\n", {""}},   {"a\r\nb\n", {"a\r", "b"}},
   };
   for (const Case& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+}
+
+TEST(TextTest, CompareByCodeCountsEveryCharacter) {
+  using namespace std::string_literals;
+  const struct {
+    std::wstring a;
+    std::wstring b;
+    int sign;
+  } rows[] = {
+      {L"", L"", 0},           {L"a", L"b", -1},
+      {L"B", L"a", -1},         // by code, not by letter
+      {L"ab", L"a", 1},         // a prefix comes first
+      {L"a\0b"s, L"a\0a"s, 1},  // a NUL ends nothing
+      {L"a\0"s, L"a", 1},      {std::wstring(1, L'\x10000'), L"\xffff", 1},
+  };
+  for (const auto& row : rows) {
+    const int order = CompareByCode(row.a, row.b);
+    EXPECT_EQ((order > 0) - (order < 0), row.sign) << row.a.size() << " " << row.b.size();
+    const int reverse = CompareByCode(row.b, row.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -row.sign);
+  }
 }
 
 }  // namespace
