@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/temp_dir.h"
 
 namespace fcfw::testing {
 namespace {
@@ -45,15 +47,40 @@ TEST_F(CliTest, UsageAndParseErrors) {
       {{"/s", "/d"}, kExitFailure, kUsage + kParseError},
       {{"/f", "x", "-d"}, kExitFailure, kUsage + kParseError},
   };
-  for (const Case& c : cases) {
-    const SimRun run = machine_.Run(c.args);
-    const std::string name = ::testing::PrintToString(c.args);
-    EXPECT_EQ(run.status, c.status) << name;
-    EXPECT_EQ(run.out, c.out) << name;
-    EXPECT_EQ(run.err, "") << name;
+  struct Program {
+    const char* name;
+    const char* package;
+  };
+  for (const Program& program : {Program{"fcfw-emulex", "emulex"}, Program{"fcfw-qlogic", "qlogic"},
+                                 Program{"fcfw-brocade", "brocade"}}) {
+    SimMachine machine(program.package);
+    for (const Case& c : cases) {
+      const SimRun run = machine.Run(c.args, LogPlace::kWritable, program.name);
+      const std::string name = program.name + (" " + ::testing::PrintToString(c.args));
+      EXPECT_EQ(run.status, c.status) << name;
+      EXPECT_EQ(run.out, c.out) << name;
+      EXPECT_EQ(run.err, "") << name;
+    }
   }
-  // The log file is made on every invocation, but nothing is logged before the run flow.
-  EXPECT_EQ(machine_.Run({"/h"}).log, "");
+}
+
+TEST_F(CliTest, EveryStartCreatesTheLogButLogsNothingBeforeTheRun) {
+  struct Program {
+    const char* name;
+    const char* package;
+  };
+  for (const Program& program : {Program{"fcfw-emulex", "emulex"}, Program{"fcfw-qlogic", "qlogic"},
+                                 Program{"fcfw-brocade", "brocade"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"/h"}, {"/s", "-h"}, {"/d"}}) {
+      const std::string name = program.name + (" " + ::testing::PrintToString(args));
+      SimMachine machine(program.package);
+      ASSERT_FALSE(machine.LogExists()) << name;
+      const SimRun run = machine.Run(args, LogPlace::kWritable, program.name);
+      EXPECT_TRUE(machine.LogExists()) << name;
+      EXPECT_EQ(run.log, "") << name;
+    }
+  }
 }
 
 TEST_F(CliTest, ArgumentsThatAreNotOptionsAreIgnored) {
@@ -176,6 +203,16 @@ TEST_F(CliTest, DiscoveryDocumentIsWrittenAndReplaced) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.log, kExpectedEmulexRunHead + "Generating self-discovery XML...done.\n");
   EXPECT_EQ(machine_.PackageFile("doc.xml"), kExpectedEmptyDocument);
+}
+
+TEST_F(CliTest, AnAbsoluteDocumentPathIsTakenAsItIs) {
+  const std::string elsewhere = machine_.WorkFile("elsewhere");
+  std::filesystem::create_directories(elsewhere);
+  const SimRun run = machine_.Run({"/d", elsewhere + "/doc.xml", "/s"});
+  EXPECT_EQ(run.status, kExitNothingDone);
+  EXPECT_EQ(run.log, kExpectedEmulexRunHead + "Generating self-discovery XML...done.\n");
+  EXPECT_EQ(ReadFile(elsewhere + "/doc.xml"), kExpectedEmptyDocument);
+  EXPECT_FALSE(machine_.PackageFileExists(elsewhere.substr(1) + "/doc.xml"));
 }
 
 TEST_F(CliTest, DiscoveryDocumentThatCannotBeWrittenFails) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,24 @@ bool SimMachine::Required() {
   return !value.empty() && value != "false" && value != "0";
 }
 
+std::string SimMachine::FcoeVendorLibraryPath() {
+  // The second field of the fcoe-server's hba.conf line that is not a comment.
+  std::istringstream config(MachineDescription("fcoe-server", "hba.conf"));
+  for (std::string line; std::getline(config, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    std::istringstream fields(line);
+    std::string name;
+    std::string path;
+    if (fields >> name >> path) return path;
+  }
+  throw std::runtime_error("sim/machines/fcoe-server/hba.conf lists no library");
+}
+
+bool SimMachine::FcoeVendorLibraryInstalled() {
+  static const bool installed = fs::exists(FcoeVendorLibraryPath());
+  return installed;
+}
+
 void SimMachine::WriteMachineFile(const std::string& relative, const std::string& content) {
   const fs::path path = fs::path(work_.File("machine")) / relative;
   fs::create_directories(path.parent_path());
@@ -103,6 +122,11 @@ void SimMachine::WriteRootFile(const std::string& relative, const std::string& c
   const fs::path path = fs::path(work_.File("root")) / relative;
   fs::create_directories(path.parent_path());
   if (!WriteFile(path.string(), content)) throw std::runtime_error("cannot write " + path.string());
+}
+
+void SimMachine::UseOwnEtc() {
+  fs::create_directories(work_.File("root/etc"));
+  if (!WriteFile(work_.File("root/etc.alone"), "")) throw std::runtime_error("cannot write");
 }
 
 void SimMachine::CopyToRoot(const std::string& source, const std::string& relative) {
@@ -174,7 +198,10 @@ SimRun SimMachine::RunUnder(const RunConditions& conditions, const std::vector<s
     options.push_back("--full");
     options.push_back(conditions.full_folder);
   }
-  if (!conditions.signal.empty()) {
+  if (!conditions.signal.empty() && !conditions.signal_when.empty()) {
+    options.push_back("--signal-when");
+    options.push_back(conditions.signal_when + ":" + conditions.signal);
+  } else if (!conditions.signal.empty()) {
     options.push_back("--signal");
     options.push_back(std::to_string(conditions.signal_after) + ":" + conditions.signal);
   }
@@ -193,6 +220,10 @@ std::vector<SimRun> SimMachine::RunConcurrently(int copies, const std::vector<st
 }
 
 std::string SimMachine::Log() const { return ReadFile(work_.File("var/qrv/Component.log")); }
+
+bool SimMachine::LogExists() const {
+  return fs::is_regular_file(work_.File("var/qrv/Component.log"));
+}
 
 void SimMachine::Harness(const std::vector<std::string>& options,
                          const std::vector<std::string>& args, const std::string& program) {

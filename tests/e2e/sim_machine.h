@@ -19,10 +19,13 @@ struct RunConditions {
   // A folder of the work place ("var/qrv" for the log's, "package/<folder>" for one of the
   // package) that lies on a full file system during the run; empty for none.
   std::string full_folder;
-  // A signal name ("TERM", "KILL") sent to the program signal_after seconds after its start;
-  // empty for none.
+  // A signal name ("TERM", "KILL") sent to the program signal_after seconds after its start,
+  // or, when signal_when names a file of the machine (such as "emulex/flash-started", which
+  // the stand-in flash tool writes once it runs), once that file appears; empty for none.
+  // SIGINT and SIGQUIT reach the program then.
   std::string signal;
   double signal_after = 0;
+  std::string signal_when;
 };
 
 struct SimRun {
@@ -60,6 +63,10 @@ class SimMachine {
   // Whether a machine without the namespace must fail the tests rather than skip them: under
   // CI (the environment variable CI set, and not to "false" or "0").
   static bool Required();
+  // Whether the real FCoE vendor library that sim/machines/fcoe-server lists in its hba.conf
+  // (Debian's libhbalinux2) is installed on the host; its path.
+  static bool FcoeVendorLibraryInstalled();
+  static std::string FcoeVendorLibraryPath();
 
   // A file of the simulated hardware, seen by stand-in tools under /var/lib/fcfw-sim.
   void WriteMachineFile(const std::string& relative, const std::string& content);
@@ -70,6 +77,9 @@ class SimMachine {
   // A file laid over the machine's own at /relative (etc/hba.conf, usr/lib/libqlsdm.so, ...;
   // see sim/run-in-sim for the places that can be laid over).
   void WriteRootFile(const std::string& relative, const std::string& content);
+  // Gives the machine an /etc of its own: only the files written there with WriteRootFile or
+  // CopyToRoot are seen, none of those of the host that runs the tests.
+  void UseOwnEtc();
   // Copies a file of ours to /relative on the machine, with its permissions.
   void CopyToRoot(const std::string& source, const std::string& relative);
   // Places a copy of the stand-in vendor HBA library (the variant leaving out one entry point
@@ -101,8 +111,10 @@ class SimMachine {
   // what all of them wrote.
   std::vector<SimRun> RunConcurrently(int copies, const std::vector<std::string>& args,
                                       const std::string& program = "fcfw-emulex");
-  // The whole log file after the last run.
+  // The whole log file after the last run ("" when there is none: see LogExists).
   std::string Log() const;
+  // Whether the log file is there after the last run.
+  bool LogExists() const;
   std::string WorkFile(const std::string& relative) const { return work_.File(relative); }
 
  private:
@@ -132,6 +144,19 @@ class VendorLibraryLeaksAllowed {
 };
 
 }  // namespace fcfw::testing
+
+// Skips the test where the real FCoE vendor library is not installed, except under CI, where
+// that fails it.
+#define REQUIRE_FCOE_VENDOR_LIBRARY()                                                    \
+  do {                                                                                   \
+    if (!::fcfw::testing::SimMachine::FcoeVendorLibraryInstalled()) {                    \
+      const std::string missing = ::fcfw::testing::SimMachine::FcoeVendorLibraryPath() + \
+                                  " is missing (install the "                            \
+                                  "package libhbalinux2)";                               \
+      if (::fcfw::testing::SimMachine::Required()) FAIL() << missing;                    \
+      GTEST_SKIP() << missing;                                                           \
+    }                                                                                    \
+  } while (0)
 
 // Skips the test where the namespace cannot be made, except under CI, where that fails it.
 #define REQUIRE_SIMULATED_MACHINE()                                 \
