@@ -36,6 +36,7 @@ TEST(HbaComponentsTest, NoAdapterFoundIsAFailure) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(component.program) + ": " + row.label);
       SimMachine machine(component.package);
+      machine.UseOwnEtc();
       if (row.config != nullptr) machine.WriteRootFile("etc/hba.conf", row.config);
       machine.InstallStandInHbaLibrary("usr/lib/libvendor.so");
       machine.WriteMachineFile("hba/libvendor.so.conf", row.script);
@@ -57,6 +58,7 @@ TEST(HbaComponentsTest, NoAdapterFoundIsAFailure) {
 
 TEST(HbaComponentsTest, RealFcoeVendorLibraryAdaptersAreDocumented) {
   REQUIRE_SIMULATED_MACHINE();
+  REQUIRE_FCOE_VENDOR_LIBRARY();
   const VendorLibraryLeaksAllowed leaks_allowed;
   const std::string catalogue =
       "<vantor_fchba_reference><devices>"

@@ -78,6 +78,7 @@ TEST(HbaLayerTest, MachinesWhereNoLibraryComesUpGiveNoRecords) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
     SimMachine machine;
+    machine.UseOwnEtc();
     if (row.config != nullptr) machine.WriteRootFile("etc/hba.conf", row.config);
     machine.InstallStandInHbaLibrary("usr/lib/libvendor.so", row.variant);
     machine.WriteMachineFile("hba/libvendor.so.conf", row.script);
@@ -132,6 +133,7 @@ class RealVendorLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_SIMULATED_MACHINE();
+    REQUIRE_FCOE_VENDOR_LIBRARY();
     // The FCoE library in hba.conf, and a stand-in management library that knows the two
     // functions' PCI locations by node WWN.
     machine_.UseHbaMachine("fcoe-server");

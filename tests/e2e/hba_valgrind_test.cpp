@@ -57,6 +57,7 @@ TEST_F(HbaValgrindTest, StandInLibrariesOfTwoVendors) {
 }
 
 TEST_F(HbaValgrindTest, RealFcoeVendorLibrary) {
+  REQUIRE_FCOE_VENDOR_LIBRARY();
   SimMachine machine;
   machine.UseHbaMachine("fcoe-server");
   ExpectClean(machine, {});
