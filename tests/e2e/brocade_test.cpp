@@ -70,23 +70,6 @@ TEST_F(BrocadeTest, UpdateRunMakesTheToolRunnableAndIgnoresSilentAndForce) {
             "boot --update bfa_boot_fw -a\nboot --update bfa_boot_fw -a\n");
 }
 
-TEST_F(BrocadeTest, AnyNonZeroToolCodeIsAFailure) {
-  struct Row {
-    int code;
-    int status;
-  };
-  for (const Row& row : {Row{0, kExitUpdated}, Row{1, kExitFailure}, Row{2, kExitFailure},
-                         Row{15, kExitFailure}, Row{255, kExitFailure}}) {
-    machine_.WriteMachineFile("brocade/flash-exit-code", std::to_string(row.code) + "\n");
-    const SimRun run = Run({"/s"});
-    EXPECT_EQ(run.status, row.status) << row.code;
-    EXPECT_EQ(run.out, "");
-    const std::string tail = "Flash Engine exit code: " + std::to_string(row.code) +
-                             "\nFlash complete [" + std::to_string(row.status) + "]\n";
-    EXPECT_EQ(run.log.substr(run.log.size() - tail.size()), tail) << row.code;
-  }
-}
-
 TEST_F(BrocadeTest, NothingToUpgradeIsANotice) {
   // A package whose BIOS version is older than every installed one.
   std::string catalogue = machine_.PackageFile("reference.xml");

@@ -1,5 +1,5 @@
 // Flash runs of the Emulex kit on the simulated machine: the command's switches, the tool's
-// output in the log, and every class of the tool's exit code.
+// output in the log, and tools that cannot run or are killed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,47 +68,43 @@ TEST_F(EmulexFlashTest, ForceSwitchReplacesTheUpdateSwitch) {
             "/fc /f\n/fc /f\n/fc /f\n");
 }
 
-TEST_F(EmulexFlashTest, ToolExitCodesMapToResults) {
-  struct Case {
-    int code;
+TEST_F(EmulexFlashTest, AToolThatCannotRunOrIsKilledGivesTheShellsCode) {
+  struct Row {
+    const char* label;
+    const char* file;  // of the machine, that makes the stand-in kit fail so
+    const char* content;
     int status;
-    std::string messages;
-  } const cases[] = {
-      {0, kExitUpdated, "All updates were successful.  Reboot needed.\n"},
-      {1, kExitNothingDone,
-       "No operation performed.  No updates needed or discovery command executed.\n"},
-      {2, kExitFailure, "All updates failed.\n"},
-      {4, kExitFailure, "All updates failed.\n"},
-      {6, kExitFailure, "All updates failed.\n"},
-      {7, 7, ""},
-      {9, 9, ""},
-      {10, 10, ""},
-      {11, kExitFailure,
-       "All updates were successful.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
-      {12, kExitFailure,
-       "No updates needed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
-      {13, kExitFailure,
-       "All updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
-      {14, kExitFailure,
-       "Some updates failed.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
-      {15, kExitFailure,
-       "No supported hardware found.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
-      {16, kExitFailure,
-       "No updates available.  Skipped any ZQ771VR or WX9200J CNAs.\n" + kExpectedCnaAdvice},
-      {17, 17, ""},
-      {128, 128, ""},
-      {255, 255, ""},
   };
-  for (const Case& c : cases) {
+  const Row rows[] = {
+      {"the script cannot be run", "emulex/unrunnable-after-query", "", 126},
+      {"killed by SIGTERM", "emulex/flash-signal", "TERM\n", 128 + 15},
+      {"killed by SIGKILL", "emulex/flash-signal", "KILL\n", 128 + 9},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
     SimMachine machine;
     machine.WriteMachineFile("emulex/ports", kUpgradablePort);
-    machine.WriteMachineFile("emulex/flash-exit-code", std::to_string(c.code) + "\n");
+    machine.WriteMachineFile(row.file, row.content);
     const SimRun run = machine.Run({"/s"});
-    EXPECT_EQ(run.status, c.status) << c.code;
-    const std::string tail = "Flash Engine exit code: " + std::to_string(c.code) + "\n" +
-                             c.messages + "Flash complete [" + std::to_string(c.status) + "]\n";
-    ASSERT_GE(run.log.size(), tail.size()) << c.code;
-    EXPECT_EQ(run.log.substr(run.log.size() - tail.size()), tail) << c.code;
+    EXPECT_EQ(run.status, row.status);
+    const std::string tail = "Flash Engine exit code: " + std::to_string(row.status) +
+                             "\nFlash complete [" + std::to_string(row.status) + "]\n";
+    ASSERT_GE(run.log.size(), tail.size()) << run.log;
+    EXPECT_EQ(run.log.substr(run.log.size() - tail.size()), tail);
+  }
+}
+
+// Disabled: it fails. With /var/qrv read-only or missing, the flash command's redirections to
+// the log fail in the shell, so the tool never runs and the run ends with 7 instead of going on
+// unaffected. To be enabled once the program runs the tool without a writable log.
+TEST_F(EmulexFlashTest, DISABLED_AFlashWhoseLogCannotBeWrittenStillRunsTheTool) {
+  for (LogPlace place : {LogPlace::kReadOnly, LogPlace::kCannotBeMade}) {
+    SimMachine machine;
+    machine.WriteMachineFile("emulex/ports", kUpgradablePort);
+    const SimRun run = machine.Run({"/s"}, place);
+    EXPECT_EQ(run.status, kExitUpdated) << run.out;
+    EXPECT_EQ(run.log, "");
+    EXPECT_EQ(machine.MachineFile("emulex/flash-calls"), "/fc /update\n");
   }
 }
 

@@ -3,6 +3,7 @@
 // are symbolic links, signals during a flash, and two runs at once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,29 @@ TEST_F(HardeningTest, AKillWhileTheDocumentIsWrittenLeavesTheOldOrTheWholeNewDoc
     EXPECT_TRUE(document == old_document || document == new_document)
         << "after a kill at " << conditions.signal_after << " s:\n"
         << document;
+  }
+}
+
+TEST_F(HardeningTest, AKillBetweenWritingTheDocumentAndRenamingItKeepsTheOldDocument) {
+  // The kill lands at a known step: as the program makes the written bytes reach the disk, and
+  // as it renames the written file over the document. A temporary file left behind shows that
+  // the kill landed after the new document was begun and before it took the old one's place.
+  const std::string old_document = "<?xml version=\"1.0\"?>\n<old/>\n";
+  for (const char* step : {"fsync", "rename"}) {
+    SCOPED_TRACE(step);
+    SimMachine machine;
+    machine.WriteMachineFile("emulex/ports", PortLine("US2.01A12"));
+    machine.WritePackageFile("discovery.xml", old_document);
+    const SimRun run =
+        machine.Run({step, "--", SimMachine::ProgramPath("fcfw-emulex"), "/d", "discovery.xml"},
+                    LogPlace::kWritable, SimMachine::ProgramPath("fcfw-sim-kill-at-syscall"));
+    EXPECT_EQ(run.status, 128 + SIGKILL) << run.err;
+    EXPECT_EQ(machine.PackageFile("discovery.xml"), old_document);
+    int temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(machine.PackagePath())) {
+      if (entry.path().filename().string().rfind(".discovery.xml.", 0) == 0) ++temporaries;
+    }
+    EXPECT_EQ(temporaries, 1);
   }
 }
 
@@ -262,16 +286,18 @@ TEST(HardeningHbaToolsTest, ToolsThatAreSymbolicLinksAreNeitherChangedNorRun) {
   EXPECT_EQ(CountOf(machine.PackageFile("discovery.xml"), "<active_version value=\"\"/>"), 5);
 }
 
-TEST_F(HardeningTest, ATermOrHangupDuringTheFlashWaitsForTheTool) {
-  if (SimMachine::UnderValgrind()) GTEST_SKIP() << "its timing does not hold under valgrind";
-  machine_.WriteMachineFile("emulex/flash-seconds", "2\n");
-  for (const char* signal : {"TERM", "HUP", "INT"}) {
+TEST_F(HardeningTest, ASignalDuringTheFlashWaitsForTheTool) {
+  // The tool sleeps after it has written its start marker; the signal reaches the program (its
+  // default action kept for SIGINT and SIGQUIT) while the program waits for the tool.
+  machine_.WriteMachineFile("emulex/flash-seconds", "1\n");
+  for (const char* signal : {"TERM", "HUP", "INT", "QUIT"}) {
     SCOPED_TRACE(signal);
     RunConditions conditions;
     conditions.signal = signal;
-    conditions.signal_after = 1.0;  // discovery is over by then; the tool sleeps
+    conditions.signal_when = "emulex/flash-started";
     const SimRun run = machine_.RunUnder(conditions, {});
     EXPECT_EQ(run.status, kExitUpdated);
+    EXPECT_TRUE(FileExists(machine_.WorkFile("machine/emulex/flash-started")));
     const std::string tail =
         "Flash Engine exit code: 0\nAll updates were successful.  Reboot needed.\n"
         "Flash complete [1]\n";

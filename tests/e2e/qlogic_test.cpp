@@ -1,6 +1,6 @@
 // fcfw-qlogic end to end on the simulated QLogic server: adapters from the QLogic HBA library,
 // installed image versions from the update tool's query, the discovery document, and flash runs
-// with every class of the tool's exit code.
+// (the tool's exit codes are in flash_exit_codes_test.cpp).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -103,27 +103,6 @@ TEST_F(QLogicTest, SwitchesFollowTheRunsOptions) {
     calls += std::string(row.switches) + "\n";
   }
   EXPECT_EQ(machine_.MachineFile("qlogic/flash-calls"), calls);
-}
-
-TEST_F(QLogicTest, ToolExitCodesMapToResults) {
-  struct Row {
-    int code;
-    int status;
-  };
-  const Row rows[] = {{0, kExitUpdated},  {1, kExitNothingDone},
-                      {2, kExitFailure},  {10, kExitFailure},
-                      {11, 11},           {13, 13},
-                      {14, kExitFailure}, {15, 15},
-                      {16, kExitFailure}, {17, kExitFailure},
-                      {18, 18},           {255, 255}};
-  for (const Row& row : rows) {
-    machine_.WriteMachineFile("qlogic/flash-exit-code", std::to_string(row.code) + "\n");
-    const SimRun run = Run({"/s"});
-    EXPECT_EQ(run.status, row.status) << row.code;
-    const std::string tail = "Flash Engine exit code: " + std::to_string(row.code) +
-                             "\nFlash complete [" + std::to_string(row.status) + "]\n";
-    EXPECT_EQ(run.log.substr(run.log.size() - tail.size()), tail) << row.code;
-  }
 }
 
 TEST_F(QLogicTest, NothingToUpgradeIsANotice) {
