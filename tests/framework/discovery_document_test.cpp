@@ -1,6 +1,8 @@
 #include "framework/discovery_document.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <unistd.h>
@@ -136,9 +138,56 @@ TEST(DiscoveryDocumentTest, SaveFailsWhenTheFileIsNotWritten) {
   EXPECT_FALSE(fcfw::testing::FileExists(dir.File("missing")));
 }
 
-TEST(DiscoveryDocumentTest, SaveOfAFullDeviceReportsAWriteError) {
-  // /dev/full accepts the open and fails every write.
+TEST(DiscoveryDocumentTest, SaveRefusesATargetThatIsADevice) {
+  // /dev/full would accept the open and fail every write; as a device it is refused before.
   EXPECT_FALSE(SaveDiscoveryDocument(DiscoveryData(), "/dev/full"));
+}
+
+// While it lives, no file of this process can grow past a few bytes: a write past that fails
+// (SIGXFSZ ignored, so that the write returns the error instead of ending the process).
+class FileSizeLimit {
+ public:
+  FileSizeLimit() {
+    getrlimit(RLIMIT_FSIZE, &saved_limit_);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved_action_);
+    struct rlimit small = saved_limit_;
+    small.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_limit_);
+    sigaction(SIGXFSZ, &saved_action_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit saved_limit_ {};
+  struct sigaction saved_action_ {};
+};
+
+TEST(DiscoveryDocumentTest, AWriteErrorKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  fcfw::testing::TempDir dir;
+  const std::string path = dir.File("doc.xml");
+  const std::string old_document = "<old/>\n";
+  fcfw::testing::WriteFile(path, old_document);
+  bool saved = true;
+  {
+    const FileSizeLimit limit;
+    saved = SaveDiscoveryDocument(DiscoveryData(), path);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile(path), old_document);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"doc.xml"});
+  // Without the limit the same save goes through.
+  EXPECT_TRUE(SaveDiscoveryDocument(DiscoveryData(), path));
+  EXPECT_EQ(ReadFile(path), testing::kExpectedEmptyDocument);
 }
 
 TEST(DiscoveryDocumentTest, CharactersXmlCannotHoldBecomeTheReplacementCharacter) {
