@@ -110,6 +110,29 @@ std::wstring CBaseCmp::AdapterDeviceId(std::size_t index) const {
   return AdapterDeviceIdOf(record.pciIdText, record.subsystemIdText);
 }
 
+void CBaseCmp::AddAdapterDevices(
+    const wchar_t* image_type, std::wstring ReferenceEntry::*package_version, DeviceIdFrom id_from,
+    const std::function<std::wstring(std::size_t)>& installed_version) {
+  for (std::size_t index = 0; index < adapter_records_.size(); ++index) {
+    const std::wstring id = AdapterDeviceId(index);
+    const int reference = FindReference(id);
+    if (reference < 0) continue;
+    const ReferenceEntry& entry = catalogue_.entries[static_cast<std::size_t>(reference)];
+    DeviceEntry device;
+    device.device_id = id_from == DeviceIdFrom::kAdapter ? id : entry.device_id;
+    device.product_id = entry.model;
+    FirmwareItem item;
+    item.type = image_type;
+    item.version = entry.*package_version;
+    item.active_version = installed_version(index);
+    item.action = ActionFor(CompareVersions(item.version, item.active_version));
+    item.duration = entry.duration;
+    item.shared = kNotShared;
+    device.firmware_items.push_back(item);
+    discovery_data_.devices.push_back(device);
+  }
+}
+
 int CBaseCmp::LaunchFlashTool(const std::string& command, const std::string& tool_path) {
   if (ExamineToolFile(tool_path) == ToolFile::kNotRegular) {
     log_ << messages::kFlashToolNotRegular;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "framework/catalogue.h"
@@ -107,6 +108,16 @@ class CBaseCmp {
   // when it is made executable, it logs "ERROR! : The flash tool is not a regular file.",
   // runs nothing and returns -1.
   int LaunchFlashTool(const std::string& command, const std::string& tool_path);
+
+  // Which id a device made from an adapter record is written with.
+  enum class DeviceIdFrom { kAdapter, kCatalogueEntry };
+  // Adds one device per adapter record whose id FindReference finds in the catalogue, in
+  // record order: its id (the adapter's or the entry's), the entry's model, and one image of
+  // image_type with the entry's package_version, the installed version that installed_version
+  // gives for the record's index, the action their comparison makes and the entry's duration.
+  void AddAdapterDevices(const wchar_t* image_type, std::wstring ReferenceEntry::*package_version,
+                         DeviceIdFrom id_from,
+                         const std::function<std::wstring(std::size_t)>& installed_version);
 
   // Runs a vendor tool's command whose output the component reads within the component's tool
   // limits; the output is "ERROR" when the shell could not be started.

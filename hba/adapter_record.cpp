@@ -5,34 +5,28 @@
 #include <cstring>
 
 #include "hba/fc_hba_adapter.h"
+#include "hba/fixed_text.h"
 #include "hba/pci_ids.h"
 
 namespace fcfw::hba {
 namespace {
 
-template <std::size_t N>
-void CopyField(char (&field)[N], const std::string& text) {
-  const std::size_t length = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), length);
-  field[length] = '\0';
-}
-
 std::unique_ptr<AdapterRecord> RecordOf(const FcHbaAdapter& adapter, PciIdFinder& finder) {
   auto record = std::make_unique<AdapterRecord>();
-  CopyField(record->nodeWwnText, adapter.nodeWwnText());
+  CopyIntoField(record->nodeWwnText, adapter.nodeWwnText());
   if (!adapter.ports().empty()) {
-    CopyField(record->firstPortWwnText, adapter.ports().front().portWwnText());
+    CopyIntoField(record->firstPortWwnText, adapter.ports().front().portWwnText());
   }
-  CopyField(record->driverVersion, adapter.driverVersion());
-  CopyField(record->optionRomVersion, adapter.optionRomVersion());
-  CopyField(record->firmwareVersion, adapter.firmwareVersion());
-  CopyField(record->model, adapter.model());
+  CopyIntoField(record->driverVersion, adapter.driverVersion());
+  CopyIntoField(record->optionRomVersion, adapter.optionRomVersion());
+  CopyIntoField(record->firmwareVersion, adapter.firmwareVersion());
+  CopyIntoField(record->model, adapter.model());
   const std::uint32_t subsystem_vendor = adapter.subsystemIds() & 0xFFFFu;
   const std::uint32_t subsystem_device = adapter.subsystemIds() >> 16;
-  CopyField(record->pciIdText,
-            finder.findPciIds(adapter.pciDomain(), adapter.pciBus(), adapter.pciFunction(),
-                              subsystem_vendor, subsystem_device));
-  CopyField(record->subsystemIdText, FormatIdPair(subsystem_vendor, subsystem_device));
+  CopyIntoField(record->pciIdText,
+                finder.findPciIds(adapter.pciDomain(), adapter.pciBus(), adapter.pciFunction(),
+                                  subsystem_vendor, subsystem_device));
+  CopyIntoField(record->subsystemIdText, FormatIdPair(subsystem_vendor, subsystem_device));
   return record;
 }
 

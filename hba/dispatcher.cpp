@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "hba/fixed_text.h"
 #include "shell/unique_file.h"
 
 namespace fcfw::hba {
@@ -26,13 +27,6 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
   std::size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
   return true;
-}
-
-// Copies text into a fixed buffer of size bytes, cut to fit with its NUL.
-void CopyText(char* buffer, std::size_t size, const char* text) {
-  const std::size_t length = strnlen(text, size - 1);
-  std::memcpy(buffer, text, length);
-  buffer[length] = '\0';
 }
 
 std::unique_ptr<HbaDispatcher>& ProcessDispatcherSlot() {
@@ -59,8 +53,8 @@ HBA_STATUS HbaDispatcher::loadLibrary() {
     HbaLibraryEntry& entry = libraries_[i];
     std::memset(entry.name, 0, sizeof entry.name);
     std::memset(entry.path, 0, sizeof entry.path);
-    CopyText(entry.name, sizeof entry.name, entries[i].name.c_str());
-    CopyText(entry.path, sizeof entry.path, entries[i].path.c_str());
+    CopyIntoField(entry.name, entries[i].name);
+    CopyIntoField(entry.path, entries[i].path);
     loadEntry(entry);
   }
   return HBA_STATUS_OK;
@@ -131,7 +125,7 @@ HBA_UINT32 HbaDispatcher::numberOfAdapters() {
       name[sizeof name - 1] = '\0';
       HbaAdapterEntry& adapter = adapters_[adapter_count_++];
       std::memset(adapter.name, 0, sizeof adapter.name);
-      CopyText(adapter.name, sizeof adapter.name, name);
+      CopyIntoField(adapter.name, name);
       adapter.library = library;
     }
   }

@@ -7,24 +7,27 @@
 
 #include "hba/attribute_text.h"
 #include "hba/dispatcher.h"
+#include "hba/fixed_text.h"
 #include "hba/hba_calls.h"
 #include "hba/vendor_extension_texts.h"
 
 namespace fcfw::hba {
 namespace {
 
-// A library may fill a text field to its end; make it a C string within the field.
+// A text field's text within its first N - 1 bytes: the last byte is kept for the NUL that a
+// library filling the field to its end leaves out.
 template <std::size_t N>
-std::string TakeText(char (&field)[N]) {
-  field[N - 1] = '\0';
-  return field;
+std::string TakeText(const char (&field)[N]) {
+  return FieldText(field, N - 1);
 }
 
+// The same, tidied by cleanText.
 template <std::size_t N>
-std::string TakeCleanText(char (&field)[N]) {
-  field[N - 1] = '\0';
-  cleanText(field);
-  return field;
+std::string TakeCleanText(const char (&field)[N]) {
+  std::string text = TakeText(field);
+  cleanText(text.data());
+  text.resize(std::strlen(text.c_str()));
+  return text;
 }
 
 }  // namespace

@@ -3,13 +3,9 @@
 #include <cstring>
 
 #include "hba/attribute_text.h"
+#include "hba/fixed_text.h"
 
 namespace fcfw::hba {
-
-std::string FieldText(const char* field, std::size_t size) {
-  const void* end = std::memchr(field, '\0', size);
-  return std::string(field, end == nullptr ? size : static_cast<const char*>(end) - field);
-}
 
 void FcHbaPort::fromAttributes(const HBA_PORTATTRIBUTES& attributes, HBA_UINT32 port_index) {
   portWwn_ = attributes.PortWWN;

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <utility>
+#include <vector>
+
+#include "text/text.h"
 
 namespace fcfw::hba {
 namespace {
@@ -167,24 +169,17 @@ int CountLinesWithId(const std::string& text, std::uint16_t subsystem_vendor,
   std::snprintf(vendor, sizeof vendor, "%.4x", subsystem_vendor);
   std::snprintf(device, sizeof device, "%.4x", subsystem_device);
   int count = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
+  for (const std::string& line : SplitLines(text)) {
     if (ContainsIgnoringCase(line, vendor) || ContainsIgnoringCase(line, device)) ++count;
-    start = end + 1;
   }
   return count;
 }
 
 std::optional<std::string> IdsFromVendorDeviceText(const std::string& text) {
-  std::istringstream stream(text);
-  std::string vendor_line;
-  std::string device_line;
+  const std::vector<std::string> lines = SplitLines(text);
   unsigned vendor = 0;
   unsigned device = 0;
-  if (!std::getline(stream, vendor_line) || !std::getline(stream, device_line) ||
-      !ParseHexLine(vendor_line, vendor) || !ParseHexLine(device_line, device)) {
+  if (lines.size() < 2 || !ParseHexLine(lines[0], vendor) || !ParseHexLine(lines[1], device)) {
     return std::nullopt;
   }
   return FormatIdPair(vendor, device);

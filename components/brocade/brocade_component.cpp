@@ -40,25 +40,11 @@ std::wstring CComponent::NormalizeVersion(const std::wstring& version) {
 }
 
 void CComponent::CollectDevices() {
-  for (std::size_t index = 0; index < adapter_records_.size(); ++index) {
-    const std::wstring id = AdapterDeviceId(index);
-    const int reference = FindReference(id);
-    if (reference < 0) continue;
-    const fcfw::ReferenceEntry& entry = catalogue_.entries[static_cast<std::size_t>(reference)];
-    fcfw::DeviceEntry device;
-    device.device_id = id;
-    device.product_id = entry.model;
-    fcfw::FirmwareItem item;
-    item.type = tool::kBootBiosRom;
-    item.version = entry.bios;
-    item.active_version =
-        NormalizeVersion(fcfw::Widen(adapter_records_.at(index).optionRomVersion));
-    item.action = fcfw::ActionFor(CompareVersions(item.version, item.active_version));
-    item.duration = entry.duration;
-    item.shared = fcfw::kNotShared;
-    device.firmware_items.push_back(item);
-    discovery_data_.devices.push_back(device);
-  }
+  AddAdapterDevices(
+      tool::kBootBiosRom, &fcfw::ReferenceEntry::bios, DeviceIdFrom::kAdapter,
+      [this](std::size_t index) {
+        return NormalizeVersion(fcfw::Widen(adapter_records_.at(index).optionRomVersion));
+      });
 }
 
 int CComponent::Flash() {

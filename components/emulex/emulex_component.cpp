@@ -78,6 +78,9 @@ std::string CComponent::FlashCommand() const {
          log_.OutputRedirection();
 }
 
+// Launched here rather than by the base class's launcher, whose launch differs in two ways: the
+// kit's script is named by a wildcard and was made executable when the kit was prepared, and
+// the command logged carries its output redirection, as the kit's flash line always has.
 int CComponent::Flash() {
   if (ExamineScript() == fcfw::ToolFile::kNotRegular) {
     log_ << fcfw::messages::kFlashToolNotRegular;

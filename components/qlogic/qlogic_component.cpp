@@ -51,23 +51,12 @@ void CComponent::CollectDevices() {
       return;
     }
   }
-  for (std::size_t index = 0; index < adapter_records_.size(); ++index) {
-    const int reference = FindReference(AdapterDeviceId(index));
-    if (reference < 0) continue;
-    const fcfw::ReferenceEntry& entry = catalogue_.entries[static_cast<std::size_t>(reference)];
-    fcfw::DeviceEntry device;
-    device.device_id = entry.device_id;
-    device.product_id = entry.model;
-    fcfw::FirmwareItem item;
-    item.type = tool::kMultibootImage;
-    item.version = entry.boot;
-    item.active_version = ImageVersionOfPort(tables, adapter_records_.at(index).firstPortWwnText);
-    item.action = fcfw::ActionFor(CompareVersions(item.version, item.active_version));
-    item.duration = entry.duration;
-    item.shared = fcfw::kNotShared;
-    device.firmware_items.push_back(item);
-    discovery_data_.devices.push_back(device);
-  }
+  // The entry's id: the adapter's may only be part of it (FindReference).
+  AddAdapterDevices(tool::kMultibootImage, &fcfw::ReferenceEntry::boot,
+                    DeviceIdFrom::kCatalogueEntry, [&](std::size_t index) {
+                      return ImageVersionOfPort(tables,
+                                                adapter_records_.at(index).firstPortWwnText);
+                    });
 }
 
 std::string CComponent::FlashCommand() const {
