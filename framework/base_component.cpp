@@ -7,6 +7,7 @@
 #include "framework/messages.h"
 #include "framework/tool_file.h"
 #include "framework/versions.h"
+#include "hba/dispatcher.h"
 #include "hba/fc_hba_adapter.h"
 #include "shell/command.h"
 
@@ -16,7 +17,9 @@ CBaseCmp::CBaseCmp(const ComponentPaths& paths)
     : log_(paths.log_directory, paths.log_file),
       tool_limits_(paths.tool_limits),
       catalogue_(paths.reference_catalogue),
-      adapter_records_(paths.sysfs_root) {}
+      adapter_records_(paths.sysfs_root) {
+  hba::SetProcessHbaConfig(paths.hba_config);
+}
 
 CBaseCmp::~CBaseCmp() = default;
 

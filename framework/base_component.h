@@ -22,6 +22,8 @@ struct ComponentPaths {
   std::string reference_catalogue = paths::kReferenceCatalogue;
   // Where the adapters' PCI functions are looked for.
   std::string sysfs_root = hba::paths::kSysfsRoot;
+  // The HBA library configuration the HBA access layer reads (hba::SetProcessHbaConfig).
+  std::string hba_config = hba::paths::kHbaConfig;
   // How long a vendor tool's query or unpack may run, and how much of its output is kept.
   CommandLimits tool_limits = ToolQueryLimits();
 };

@@ -34,6 +34,18 @@ std::unique_ptr<HbaDispatcher>& ProcessDispatcherSlot() {
   return dispatcher;
 }
 
+// The configuration file ProcessDispatcher makes its dispatcher with, and the one the
+// dispatcher in place was made with by it (empty for one put in place by a caller).
+std::string& ProcessConfigPath() {
+  static std::string path = paths::kHbaConfig;
+  return path;
+}
+
+std::string& MadeWithConfigPath() {
+  static std::string path;
+  return path;
+}
+
 }  // namespace
 
 HBA_HANDLE EncodeHandle(std::uint32_t library, HBA_HANDLE vendor_handle) {
@@ -194,13 +206,20 @@ void* HbaDispatcher::adapterLibrary(HBA_UINT32 index, char* path) const {
 
 HbaDispatcher& ProcessDispatcher() {
   std::unique_ptr<HbaDispatcher>& dispatcher = ProcessDispatcherSlot();
-  if (!dispatcher) dispatcher = std::make_unique<HbaDispatcher>(MakeDynamicLibraryLoader());
+  const bool made_here = !MadeWithConfigPath().empty();
+  if (!dispatcher || (made_here && MadeWithConfigPath() != ProcessConfigPath())) {
+    dispatcher = std::make_unique<HbaDispatcher>(MakeDynamicLibraryLoader(), ProcessConfigPath());
+    MadeWithConfigPath() = ProcessConfigPath();
+  }
   return *dispatcher;
 }
+
+void SetProcessHbaConfig(const std::string& config_path) { ProcessConfigPath() = config_path; }
 
 std::unique_ptr<HbaDispatcher> ReplaceProcessDispatcher(std::unique_ptr<HbaDispatcher> dispatcher) {
   std::unique_ptr<HbaDispatcher> previous = std::move(ProcessDispatcherSlot());
   ProcessDispatcherSlot() = std::move(dispatcher);
+  MadeWithConfigPath().clear();
   return previous;
 }
 

@@ -135,9 +135,13 @@ class HbaDispatcher {
   std::map<HBA_HANDLE, HBA_HANDLE> open_handles_;
 };
 
-// The dispatcher of the process, made on first use with the real dynamic loader and the fixed
-// configuration file.
+// The dispatcher of the process, made on first use with the real dynamic loader and the
+// configuration file SetProcessHbaConfig names (the fixed one unless told otherwise).
 HbaDispatcher& ProcessDispatcher();
+// The configuration file the dispatcher that ProcessDispatcher makes reads. One it made earlier
+// with another file is made anew on its next call; one put in place by ReplaceProcessDispatcher
+// is kept.
+void SetProcessHbaConfig(const std::string& config_path);
 // Puts dispatcher in place of the process's (tests and benchmarks hand one with a stand-in
 // loader or another configuration file); returns the one it replaces, which may be null.
 std::unique_ptr<HbaDispatcher> ReplaceProcessDispatcher(std::unique_ptr<HbaDispatcher> dispatcher);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "hba/hba_calls.h"
@@ -318,6 +321,33 @@ TEST(DispatcherTest, ALibraryListedTwiceIsLoadedOnce) {
   world.installDispatcher();
   HBA_LoadLibrary();
   EXPECT_EQ(HBA_GetNumberOfAdapters(), 1u);
+}
+
+TEST(DispatcherTest, TheProcessDispatcherReadsTheConfigurationItIsTold) {
+  const std::string folder = ::testing::TempDir() + "/process-hba-config";
+  std::filesystem::create_directories(folder);
+  const std::string present = folder + "/hba.conf";
+  std::ofstream(present) << "# no library\n";
+  const std::string absent = folder + "/absent.conf";
+  // Whatever an earlier test left, the one made on the next call reads the file named.
+  std::unique_ptr<HbaDispatcher> earlier = ReplaceProcessDispatcher(nullptr);
+  SetProcessHbaConfig(absent);
+  EXPECT_EQ(ProcessDispatcher().loadLibrary(), HBA_STATUS_ERROR);
+  SetProcessHbaConfig(present);  // made anew for another file
+  EXPECT_EQ(ProcessDispatcher().loadLibrary(), HBA_STATUS_OK);
+  {
+    FakeWorld world;  // one put in place is kept, whatever file is named
+    world.library(kFirst).addAdapter("a", 1, 1);
+    world.writeConfig(std::string("vendor ") + kFirst + "\n");
+    world.installDispatcher();
+    SetProcessHbaConfig(absent);
+    EXPECT_EQ(HBA_LoadLibrary(), HBA_STATUS_OK);
+    EXPECT_EQ(HBA_GetNumberOfAdapters(), 1u);
+    HBA_FreeLibrary();
+  }
+  SetProcessHbaConfig(paths::kHbaConfig);
+  ReplaceProcessDispatcher(std::move(earlier));
+  std::filesystem::remove_all(folder);
 }
 
 TEST(DispatcherTest, AdapterLibraryGivesThePathAndHandleOfTheOwner) {
