@@ -100,8 +100,12 @@ void CLog::Insert(const std::string& bytes) {
 }
 
 std::string CLog::OutputRedirection() const {
-  const std::string log = ShellQuote(file_);
-  return "1>> " + log + " 2>> " + log + " 3>> " + log;
+  // The shell starts no command whose redirection fails: where the log cannot be appended to,
+  // the command's output goes nowhere, as the messages do, and the command still runs.
+  const int fd = open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd >= 0) close(fd);
+  const std::string target = fd >= 0 ? ShellQuote(file_) : messages::kNowhere;
+  return "1>> " + target + " 2>> " + target + " 3>> " + target;
 }
 
 }  // namespace fcfw

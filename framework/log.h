@@ -22,7 +22,8 @@ class CLog {
   const std::string& DirectoryPath() const { return directory_; }
   const std::string& FilePath() const { return file_; }
   // The shell redirections that append a command's standard output, standard error and
-  // descriptor 3 to the log file: "1>> LOG 2>> LOG 3>> LOG", the path quoted.
+  // descriptor 3 to the log file: "1>> LOG 2>> LOG 3>> LOG", the path quoted; to /dev/null
+  // instead when the log file cannot be opened for appending (so the command still runs).
   std::string OutputRedirection() const;
 
   CLog& operator<<(const std::string& text);

@@ -66,6 +66,8 @@ inline constexpr const char* kQueryGaveNoVersion =
     "ERROR! : The update tool's query failed and gave no version of any adapter.\n";
 inline constexpr const char* kParseFailure = "ERROR! : Failed to parse command line\n";
 inline constexpr const char* kLogUnwritable = "ERROR : Unable to write to log file\n";
+// Where a command's output goes when the log cannot take it.
+inline constexpr const char* kNowhere = "/dev/null";
 // On standard error when the log's folder or file cannot be made, in the words the shell's own
 // tools use: PREFIX "'" PATH "': " REASON "\n".
 inline constexpr const char* kLogFolderNotMade = "mkdir: cannot create directory ";

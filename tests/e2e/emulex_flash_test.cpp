@@ -94,10 +94,8 @@ TEST_F(EmulexFlashTest, AToolThatCannotRunOrIsKilledGivesTheShellsCode) {
   }
 }
 
-// Disabled: it fails. With /var/qrv read-only or missing, the flash command's redirections to
-// the log fail in the shell, so the tool never runs and the run ends with 7 instead of going on
-// unaffected. To be enabled once the program runs the tool without a writable log.
-TEST_F(EmulexFlashTest, DISABLED_AFlashWhoseLogCannotBeWrittenStillRunsTheTool) {
+// The flash command's output cannot go to the log then, but the tool still runs.
+TEST_F(EmulexFlashTest, AFlashWhoseLogCannotBeWrittenStillRunsTheTool) {
   for (LogPlace place : {LogPlace::kReadOnly, LogPlace::kCannotBeMade}) {
     SimMachine machine;
     machine.WriteMachineFile("emulex/ports", kUpgradablePort);
