@@ -160,7 +160,8 @@ void WriteAdapters(const fs::path& work, const Vendor& vendor, int adapters) {
   }
 }
 
-int Run(const std::vector<std::string>& argv) {
+// Starts argv (a full path first) with its output thrown away; the child's process id.
+pid_t StartQuietly(const std::vector<std::string>& argv) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
@@ -172,6 +173,11 @@ int Run(const std::vector<std::string>& argv) {
     execv(args[0], args.data());
     _exit(127);
   }
+  return pid;
+}
+
+int Run(const std::vector<std::string>& argv) {
+  const pid_t pid = StartQuietly(argv);
   int status = 0;
   waitpid(pid, &status, 0);
   return status;
@@ -302,17 +308,7 @@ void Discovery(benchmark::State& state, const Vendor* vendor, const char* sample
     double cpu_ms = 0;
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
-      const pid_t pid = fork();
-      if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<char*> args;
-        for (const std::string& arg : command) args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-      }
+      const pid_t pid = StartQuietly(command);
       int status = 0;
       rusage usage{};
       wait4(pid, &status, 0, &usage);
