@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "shell/unique_file.h"
 #include "text/text.h"
 
 namespace fcfw {
@@ -32,35 +33,14 @@ namespace {
 
 constexpr mode_t kExecutableMode = 0755;
 
-// A descriptor, closed when the owner goes away.
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& other) noexcept : descriptor_(other.descriptor_) {
-    other.descriptor_ = -1;
-  }
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(descriptor_, other.descriptor_);
-    return *this;
-  }
-  int get() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
 ToolFile OpenFailure() { return errno == ENOENT ? ToolFile::kMissing : ToolFile::kNotRegular; }
 
 }  // namespace
 
 ToolFile MakeToolExecutable(const std::string& path) {
   if (path.empty()) return ToolFile::kMissing;
-  Descriptor folder(open(path.front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueDescriptor folder(
+      open(path.front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return OpenFailure();
   std::vector<std::string> steps = SplitAt(path, '/');
   steps.erase(std::remove(steps.begin(), steps.end(), std::string()), steps.end());
@@ -68,14 +48,14 @@ ToolFile MakeToolExecutable(const std::string& path) {
   const std::string name = steps.back();
   steps.pop_back();
   for (const std::string& step : steps) {
-    Descriptor next(
+    UniqueDescriptor next(
         openat(folder.get(), step.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) return OpenFailure();
     folder = std::move(next);
   }
   // Non-blocking, so that a FIFO in the tool's place does not hold the run.
-  const Descriptor tool(openat(folder.get(), name.c_str(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const UniqueDescriptor tool(openat(folder.get(), name.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (tool.get() < 0) return OpenFailure();
   struct stat status;
   if (fstat(tool.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ToolFile::kNotRegular;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/unique_file.h"
 #include "text/text.h"
 
 namespace fcfw::hba {
@@ -72,24 +73,10 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Appends what the file holds to text; nothing when it cannot be read (missing, a folder). A
 // FIFO is not waited on.
 void AppendFile(const std::string& path, std::string& text) {
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const UniqueDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) return;
   char buffer[4096];
   std::size_t read_so_far = 0;

@@ -123,23 +123,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A file descriptor, closed when the owner goes away.
-class UniqueDescriptor {
- public:
-  explicit UniqueDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
-  ~UniqueDescriptor() { reset(); }
-  UniqueDescriptor(const UniqueDescriptor&) = delete;
-  UniqueDescriptor& operator=(const UniqueDescriptor&) = delete;
-  int get() const { return descriptor_; }
-  void reset() {
-    if (descriptor_ >= 0) close(descriptor_);
-    descriptor_ = -1;
-  }
-
- private:
-  int descriptor_;
-};
-
 // posix_spawn's file actions, destroyed when the owner goes away.
 class SpawnFileActions {
  public:
