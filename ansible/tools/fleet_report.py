@@ -297,7 +297,7 @@ def _chart(hosts):
     largest = max(sum(tally.values()) for tally in per_model.values()) or 1
     label_width, bar_width, row_height = 430, 420, 24
     height = row_height * len(models) + 30
-    parts = ['<svg xmlns="http://www.w3.org/2000/svg" role="img" width="%d" height="%d" '
+    parts = ['<svg role="img" width="%d" height="%d" '
              'viewBox="0 0 %d %d"><title>Images per adapter model, by action</title>'
              % (label_width + bar_width + 60, height, label_width + bar_width + 60, height)]
     for index, model in enumerate(models):
