@@ -17,6 +17,12 @@ LOG_PATH = '/var/qrv/Component.log'
 # Every run opens its part of the log with this line.
 RUN_SEPARATOR = '-' * 51
 VENDORS = ('emulex', 'qlogic', 'brocade')
+# The options of every module that runs a program of an unpacked package (their documentation is
+# the doc fragment fcfw.hba.package).
+PACKAGE_ARGUMENT_SPEC = dict(
+    package_dir=dict(type='path', required=True),
+    vendor=dict(type='str', choices=list(VENDORS)),
+)
 PROGRAM_PREFIX = 'fcfw-'
 DOCUMENT_ROOT = 'zk_rom_discovery'
 DOCUMENT_NAME = 'discovery.xml'

@@ -17,20 +17,8 @@ description:
     The document is written into a temporary folder that is removed afterwards.
   - A run that ends with exit code 3 and a readable document succeeds. Any other outcome fails
     the task with the exit code and the run's own section of C(/var/qrv/Component.log).
-options:
-  package_dir:
-    description:
-      - The unpacked package on the host, holding the C(fcfw-VENDOR) executable, C(reference.xml)
-        and the vendor's kit. The program runs with it as working directory.
-    type: path
-    required: true
-  vendor:
-    description:
-      - Which program of the package to run (C(fcfw-emulex), C(fcfw-qlogic) or C(fcfw-brocade)).
-      - When omitted, the one C(fcfw-*) executable in I(package_dir); the task fails naming the
-        candidates when there are several or none.
-    type: str
-    choices: [emulex, qlogic, brocade]
+extends_documentation_fragment:
+  - fcfw.hba.package
 notes:
   - Supports check mode; it does the same as a normal run.
   - Run as root, as the programs need.
@@ -124,14 +112,13 @@ program_seconds:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.fcfw.hba.plugins.module_utils.fcfw_run import (
-    VENDORS, RunFailed, count_upgrades, discover, find_program)
+    PACKAGE_ARGUMENT_SPEC, RunFailed, count_upgrades, discover, find_program)
 
 
 def main():
     module = AnsibleModule(
         argument_spec=dict(
-            package_dir=dict(type='path', required=True),
-            vendor=dict(type='str', choices=list(VENDORS)),
+            PACKAGE_ARGUMENT_SPEC,
         ),
         supports_check_mode=True,
     )

@@ -21,20 +21,9 @@ description:
   - In check mode only the discovery runs; C(changed) says whether the update would flash (an
     image to upgrade, or I(force)), and with C(--diff) each image's installed and package
     versions are shown. Nothing is flashed in check mode.
+extends_documentation_fragment:
+  - fcfw.hba.package
 options:
-  package_dir:
-    description:
-      - The unpacked package on the host, holding the C(fcfw-VENDOR) executable, C(reference.xml)
-        and the vendor's kit. The program runs with it as working directory.
-    type: path
-    required: true
-  vendor:
-    description:
-      - Which program of the package to run (C(fcfw-emulex), C(fcfw-qlogic) or C(fcfw-brocade)).
-      - When omitted, the one C(fcfw-*) executable in I(package_dir); the task fails naming the
-        candidates when there are several or none.
-    type: str
-    choices: [emulex, qlogic, brocade]
   force:
     description:
       - Flash even when no image is an upgrade (the program's C(/f)).
@@ -98,14 +87,14 @@ program_seconds:
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.fcfw.hba.plugins.module_utils.fcfw_run import (
-    EXIT_UPDATED, VENDORS, RunFailed, count_upgrades, discover, find_program, image_lines, update)
+    EXIT_UPDATED, PACKAGE_ARGUMENT_SPEC, RunFailed, count_upgrades, discover, find_program,
+    image_lines, update)
 
 
 def main():
     module = AnsibleModule(
         argument_spec=dict(
-            package_dir=dict(type='path', required=True),
-            vendor=dict(type='str', choices=list(VENDORS)),
+            PACKAGE_ARGUMENT_SPEC,
             force=dict(type='bool', default=False),
         ),
         supports_check_mode=True,
