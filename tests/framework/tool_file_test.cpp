@@ -18,14 +18,22 @@ namespace {
 using testing::TempDir;
 using testing::WriteFile;
 
-TEST(ToolFileTest, OnlyARegularFileReachedThroughNoLinkCounts) {
+// A kit folder with a tool, a link to a tool outside it, and a link to the whole kit.
+class ToolFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(at("kit/lx"));
+    WriteFile(at("kit/lx/tool.sh"), "#!/bin/sh\n");
+    WriteFile(at("outside.sh"), "#!/bin/sh\n");
+    std::filesystem::create_symlink(at("outside.sh"), at("kit/lx/link.sh"));
+    std::filesystem::create_directory_symlink(at("kit"), at("linked-kit"));
+  }
+  std::string at(const std::string& name) const { return dir.File(name); }
+
   TempDir dir;
-  const auto at = [&dir](const std::string& name) { return dir.File(name); };
-  std::filesystem::create_directories(at("kit/lx"));
-  WriteFile(at("kit/lx/tool.sh"), "#!/bin/sh\n");
-  WriteFile(at("outside.sh"), "#!/bin/sh\n");
-  std::filesystem::create_symlink(at("outside.sh"), at("kit/lx/link.sh"));
-  std::filesystem::create_directory_symlink(at("kit"), at("linked-kit"));
+};
+
+TEST_F(ToolFileTest, OnlyARegularFileReachedThroughNoLinkCounts) {
   struct Row {
     std::string path;
     ToolFile state;
@@ -50,14 +58,7 @@ TEST(ToolFileTest, OnlyARegularFileReachedThroughNoLinkCounts) {
   std::filesystem::current_path(previous);
 }
 
-TEST(ToolFileTest, MakingExecutableChangesOnlyARegularFileReachedThroughNoLink) {
-  TempDir dir;
-  const auto at = [&dir](const std::string& name) { return dir.File(name); };
-  std::filesystem::create_directories(at("kit/lx"));
-  WriteFile(at("kit/lx/tool.sh"), "#!/bin/sh\n");
-  WriteFile(at("outside.sh"), "#!/bin/sh\n");
-  std::filesystem::create_symlink(at("outside.sh"), at("kit/lx/link.sh"));
-  std::filesystem::create_directory_symlink(at("kit"), at("linked-kit"));
+TEST_F(ToolFileTest, MakingExecutableChangesOnlyARegularFileReachedThroughNoLink) {
   ASSERT_EQ(mkfifo(at("kit/lx/fifo").c_str(), 0644), 0);
   const auto mode = [](const std::string& path) {
     return static_cast<unsigned>(std::filesystem::status(path).permissions()) & 0777u;
