@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "framework/xml_library.h"
@@ -107,25 +109,50 @@ void AddValueElement(xmlNode* parent, const char* name, const std::wstring& valu
   xmlNewProp(element, Xml("value"), Xml(text.c_str()));
 }
 
-void AddFirmwareItem(xmlNode* device, const FirmwareItem& item) {
-  xmlNode* element = xmlNewChild(device, nullptr, Xml("fw_item"), nullptr);
-  AddValueElement(element, "type", item.type);
-  AddValueElement(element, "firmware_id", item.firmware_id);
-  AddValueElement(element, "version", item.version);
-  AddValueElement(element, "active_version", item.active_version);
-  AddValueElement(element, "action", item.action);
-  AddValueElement(element, "duration", item.duration);
-  AddValueElement(element, "message", item.message);
-  AddValueElement(element, "shared", item.shared);
+// A field of a record of the document, written as <name value="..."/>.
+template <class Record>
+struct ValueField {
+  const char* name;
+  std::wstring Record::*member;
+};
+
+constexpr ValueField<DiscoveryData> kDocumentFields[] = {
+    {"type", &DiscoveryData::type},
+    {"alt_name", &DiscoveryData::alt_name},
+    {"version", &DiscoveryData::version},
+    {"takes_effect", &DiscoveryData::takes_effect},
+};
+
+constexpr ValueField<DeviceEntry> kDeviceFields[] = {
+    {"device_id", &DeviceEntry::device_id},
+    {"product_id", &DeviceEntry::product_id},
+    {"busnumber", &DeviceEntry::busnumber},
+    {"funcnumber", &DeviceEntry::funcnumber},
+};
+
+constexpr ValueField<FirmwareItem> kFirmwareItemFields[] = {
+    {"type", &FirmwareItem::type},       {"firmware_id", &FirmwareItem::firmware_id},
+    {"version", &FirmwareItem::version}, {"active_version", &FirmwareItem::active_version},
+    {"action", &FirmwareItem::action},   {"duration", &FirmwareItem::duration},
+    {"message", &FirmwareItem::message}, {"shared", &FirmwareItem::shared},
+};
+
+// Adds one value element of record to parent for each field, in the fields' order.
+template <class Record, std::size_t N>
+void AddValueElements(xmlNode* parent, const Record& record,
+                      const ValueField<Record> (&fields)[N]) {
+  for (const ValueField<Record>& field : fields) {
+    AddValueElement(parent, field.name, record.*field.member);
+  }
 }
 
 void AddDevice(xmlNode* devices, const DeviceEntry& entry) {
   xmlNode* device = xmlNewChild(devices, nullptr, Xml("device"), nullptr);
-  AddValueElement(device, "device_id", entry.device_id);
-  AddValueElement(device, "product_id", entry.product_id);
-  AddValueElement(device, "busnumber", entry.busnumber);
-  AddValueElement(device, "funcnumber", entry.funcnumber);
-  for (const FirmwareItem& item : entry.firmware_items) AddFirmwareItem(device, item);
+  AddValueElements(device, entry, kDeviceFields);
+  for (const FirmwareItem& item : entry.firmware_items) {
+    AddValueElements(xmlNewChild(device, nullptr, Xml("fw_item"), nullptr), item,
+                     kFirmwareItemFields);
+  }
 }
 
 XmlDocPtr BuildDocument(const DiscoveryData& data) {
@@ -135,10 +162,7 @@ XmlDocPtr BuildDocument(const DiscoveryData& data) {
   xmlNode* root = xmlNewNode(nullptr, Xml("zk_rom_discovery"));
   xmlNewProp(root, Xml("version"), Xml("2.0.0.0"));
   xmlDocSetRootElement(doc.get(), root);
-  AddValueElement(root, "type", data.type);
-  AddValueElement(root, "alt_name", data.alt_name);
-  AddValueElement(root, "version", data.version);
-  AddValueElement(root, "takes_effect", data.takes_effect);
+  AddValueElements(root, data, kDocumentFields);
   xmlNode* devices = xmlNewChild(root, nullptr, Xml("devices"), nullptr);
   for (const DeviceEntry& entry : data.devices) AddDevice(devices, entry);
   return doc;
