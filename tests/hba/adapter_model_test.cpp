@@ -17,9 +17,10 @@ using testing::FakeAdapter;
 using testing::FakeLibrary;
 using testing::FakePort;
 using testing::FakeWorld;
+using testing::kBrocadeManagement;
+using testing::kQLogicManagement;
 
 constexpr const char* kHbaLibrary = "/usr/lib/libvendorhba.so";
-constexpr const char* kQLogicManagement = "/usr/lib/libqlsdm.so";
 
 template <std::size_t N>
 void SetText(char (&field)[N], const std::string& text) {
@@ -191,23 +192,22 @@ TEST(AdapterIdentificationTest, WhyAnAdapterCouldNotBeIdentified) {
     const char* reason;  // empty when identified
   };
   const Row rows[] = {
-      {"route 2 finds it", "/usr/lib/libvendorhba.so", "/usr/lib/bfahbaapi.so",
-       [](FakeAdapter&, FakeAdapter*) {}, ""},
-      {"route 2 without the management library", "/usr/lib/libvendorhba.so", nullptr,
+      {"route 2 finds it", kHbaLibrary, kBrocadeManagement, [](FakeAdapter&, FakeAdapter*) {}, ""},
+      {"route 2 without the management library", kHbaLibrary, nullptr,
        [](FakeAdapter&, FakeAdapter*) {}, "unable to load bfahbaapi"},
-      {"route 2: the entry cannot be opened", "/usr/lib/libvendorhba.so", "/usr/lib/bfahbaapi.so",
+      {"route 2: the entry cannot be opened", kHbaLibrary, kBrocadeManagement,
        [](FakeAdapter&, FakeAdapter* managed) { managed->handle = 0; }, "fail to open adapter"},
-      {"route 2: another WWN", "/usr/lib/libvendorhba.so", "/usr/lib/bfahbaapi.so",
+      {"route 2: another WWN", kHbaLibrary, kBrocadeManagement,
        [](FakeAdapter&, FakeAdapter* managed) { managed->extendedNodeWwn.wwn[0] = 0x99; },
        "could not find WWNN match"},
-      {"route 1 finds it", "/usr/lib/bfahbaapi.so", nullptr, [](FakeAdapter&, FakeAdapter*) {}, ""},
-      {"route 1: the extension call fails", "/usr/lib/bfahbaapi.so", nullptr,
+      {"route 1 finds it", kBrocadeManagement, nullptr, [](FakeAdapter&, FakeAdapter*) {}, ""},
+      {"route 1: the extension call fails", kBrocadeManagement, nullptr,
        [](FakeAdapter& own, FakeAdapter*) { own.extendedStatus = 5; },
        "fail to read adapter attribs: handle used is 0x10001: retStatus is 0x5"},
-      {"route 1: another WWN", "/usr/lib/bfahbaapi.so", nullptr,
+      {"route 1: another WWN", kBrocadeManagement, nullptr,
        [](FakeAdapter& own, FakeAdapter*) { own.extendedNodeWwn.wwn[0] = 0x99; },
        "could not find WWNN match"},
-      {"route 1: the open fails", "/usr/lib/bfahbaapi.so", nullptr,
+      {"route 1: the open fails", kBrocadeManagement, nullptr,
        [](FakeAdapter& own, FakeAdapter*) { own.handle = 0; }, "fail to open adapter"},
   };
   for (const Row& row : rows) {
@@ -275,7 +275,7 @@ TEST_F(AdapterModelTest, EnumeratorWithoutLibrariesGivesNothing) {
 TEST_F(AdapterModelTest, RouteTwoReloadsTheLibrariesAndLaterAdaptersStillLoad) {
   AddAdapter("adapter-0");
   AddAdapter("adapter-1");
-  FakeLibrary& management = world_.library("/usr/lib/bfahbaapi.so");
+  FakeLibrary& management = world_.library(kBrocadeManagement);
   FakeAdapter& managed = management.addAdapter("bfa-x", 0x21, 1);
   managed.subsystemIds = 0x11223344;
   managed.pciBus = 0x81;

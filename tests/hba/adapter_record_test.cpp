@@ -16,10 +16,11 @@ namespace {
 using testing::FakeAdapter;
 using testing::FakeLibrary;
 using testing::FakeWorld;
+using testing::kBrocadeManagement;
+using testing::kQLogicManagement;
 
-constexpr const char* kQLogicManagement = "/usr/lib/libqlsdm.so";
-constexpr const char* kBrocadeManagement = "/usr/lib/bfahbaapi.so";
-constexpr const char* kOtherHbaLibrary = "/usr/lib/libbfahba.so";
+// Brocade's HBA API library: the adapters' own library, not their management library.
+constexpr const char* kBrocadeHbaLibrary = "/usr/lib/libbfahba.so";
 
 // A sysfs tree with one PCI function per call.
 class SysfsTree {
@@ -133,7 +134,7 @@ TEST(AdapterRecordTest, OneRecordPerAdapterInOrderAlsoForAFailedLoad) {
 // enumerated once for all of them, with the HBA libraries unloaded and loaded again once.
 TEST(AdapterRecordTest, ManagementLibraryIsReadOnceForEveryAdapterThatNeedsIt) {
   FakeWorld world;
-  FakeLibrary& hba = world.library(kOtherHbaLibrary);
+  FakeLibrary& hba = world.library(kBrocadeHbaLibrary);
   for (HBA_UINT8 tail : {1, 2, 3}) {
     AddAdapter(hba, "bfa-" + std::to_string(tail), tail, 0x05, 0);
   }
@@ -144,7 +145,7 @@ TEST(AdapterRecordTest, ManagementLibraryIsReadOnceForEveryAdapterThatNeedsIt) {
   AddAdapter(management, "bfa-mgmt-3", 3, 0x07, 0).subsystemIds = 0x7a8b5e6f;
   management.addAdapter("bfa-mgmt-x", 0, 9);
   AddAdapter(management, "bfa-mgmt-1", 1, 0x05, 0);
-  world.writeConfig(std::string("bfa ") + kOtherHbaLibrary + "\n");
+  world.writeConfig(std::string("bfa ") + kBrocadeHbaLibrary + "\n");
   world.installDispatcher();
   SysfsTree sysfs;
   sysfs.AddFunction("pci0000:00/0000:00:02.0/0000:05:00.0", 0x1657, 0x0013, 0x1077, 0x015d);

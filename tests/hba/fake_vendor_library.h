@@ -18,6 +18,13 @@ namespace fcfw::hba::testing {
 
 inline constexpr int kMaxFakeLibraries = 4;
 
+// Places the extension loader looks for the vendors' management libraries, written out here so
+// that a moved path fails the tests.
+inline constexpr const char* kQLogicManagement = "/usr/lib/libqlsdm.so";
+inline constexpr const char* kQLogicManagement64 = "/usr/lib64/libqlsdm-x86_64.so";
+inline constexpr const char* kBrocadeManagement = "/usr/lib/bfahbaapi.so";
+inline constexpr const char* kBrocadeManagementCim = "/lib/cim/bfahbaapi.so";
+
 struct FakePort {
   HBA_PORTATTRIBUTES attributes{};
   HBA_PORTSTATISTICS statistics{};

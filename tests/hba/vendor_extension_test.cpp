@@ -15,10 +15,11 @@ namespace {
 using testing::FakeAdapter;
 using testing::FakeLibrary;
 using testing::FakeWorld;
+using testing::kBrocadeManagementCim;
+using testing::kQLogicManagement;
+using testing::kQLogicManagement64;
 
-constexpr const char* kQLogicManagement = "/usr/lib/libqlsdm.so";
-constexpr const char* kQLogicManagement64 = "/usr/lib64/libqlsdm-x86_64.so";
-constexpr const char* kBrocadeManagementCim = "/lib/cim/bfahbaapi.so";
+// A library at a path no vendor's management library has.
 constexpr const char* kOtherHbaLibrary = "/usr/lib/libotherhba.so";
 
 const HBA_WWN kWwn = {{0x20, 0x00, 0x00, 0x00, 0xC9, 0x5A, 0x0B, 0x03}};
@@ -87,8 +88,7 @@ TEST(VendorExtensionTest, BindingDependsOnTheLibraryPathAndItsEntryPoint) {
     const char* message;
   };
   const Row rows[] = {
-      {"route 2: another library", "qlogic-0", "/usr/lib/libotherhba.so", management, 0, -5,
-       "untouched"},
+      {"route 2: another library", "qlogic-0", kOtherHbaLibrary, management, 0, -5, "untouched"},
       {"route 2: capital QLogic is Brocade", "QLogic-0", kQLogicManagement, management, 0, -5,
        "untouched"},
       {"no handle", "qlogic-0", kQLogicManagement, nullptr, 1, 1,
