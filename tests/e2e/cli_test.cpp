@@ -23,7 +23,6 @@ const std::string kUsage =
     "    /s = Execute silently\n"
     "    /d [path] = Perform self-discovery and output to [path]\n";
 const std::string kParseError = "ERROR! : Failed to parse command line\n";
-const std::string kUnwritable = "ERROR : Unable to write to log file\n";
 
 class CliTest : public ::testing::Test {
  protected:
@@ -147,7 +146,7 @@ TEST_F(CliTest, LogAccumulatesRunsAndSilentKeepsTheConsoleQuiet) {
 TEST_F(CliTest, UnwritableLogWarnsOncePerInsertion) {
   // Seven insertions: separator, loading, done, discovery, preparing, done, notice.
   std::string seven;
-  for (int i = 0; i < 7; ++i) seven += kUnwritable;
+  for (int i = 0; i < 7; ++i) seven += kExpectedLogUnwritable;
   for (LogPlace place : {LogPlace::kReadOnly, LogPlace::kCannotBeMade}) {
     const SimRun quiet = machine_.Run({"/s"}, place);
     EXPECT_EQ(quiet.out, seven);
@@ -155,10 +154,12 @@ TEST_F(CliTest, UnwritableLogWarnsOncePerInsertion) {
     EXPECT_EQ(quiet.log, "");
   }
   const SimRun loud = machine_.Run({}, LogPlace::kReadOnly);
-  EXPECT_EQ(loud.out, kExpectedRunSeparator + kUnwritable + "Loading references..." + kUnwritable +
-                          "done.\n" + kUnwritable + "Performing discovery...\n" + kUnwritable +
-                          "Preparing the Emulex Kit..." + kUnwritable + "done\n" + kUnwritable +
-                          "NOTICE : No operation was done.\n" + kUnwritable);
+  EXPECT_EQ(loud.out, kExpectedRunSeparator + kExpectedLogUnwritable + "Loading references..." +
+                          kExpectedLogUnwritable + "done.\n" + kExpectedLogUnwritable +
+                          "Performing discovery...\n" + kExpectedLogUnwritable +
+                          "Preparing the Emulex Kit..." + kExpectedLogUnwritable + "done\n" +
+                          kExpectedLogUnwritable + "NOTICE : No operation was done.\n" +
+                          kExpectedLogUnwritable);
 }
 
 TEST_F(CliTest, CatalogueThatCannotBeLoadedFails) {

@@ -165,7 +165,7 @@ TEST_F(EmulexDiscoveryTest, FlashToolCodeBecomesTheExitCode) {
 
 TEST_F(EmulexDiscoveryTest, MissingKitGivesAnEmptyDiscovery) {
   machine_.UseMachine("emulex-server");
-  machine_.RemovePackageFile("elxflashStandalone-linux-12.8.614.23.zip");
+  machine_.RemovePackageFile(kSampleEmulexKit);
   const SimRun discovery = machine_.Run({"/d", "doc.xml", "/s"});
   EXPECT_EQ(discovery.status, kExitNothingDone);
   EXPECT_NE(machine_.PackageFile("doc.xml").find("  <devices/>\n"), std::string::npos);

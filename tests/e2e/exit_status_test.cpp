@@ -77,7 +77,7 @@ TEST(ExitStatusTest, EachOutcomeOfTheManualPageEndsWithItsStatus) {
        "emulex",
        [](SimMachine& machine) {
          UpgradablePort(machine);
-         fs::copy_file(machine.PackagePath() + "/elxflashStandalone-linux-12.8.614.23.zip",
+         fs::copy_file(machine.PackagePath() + "/" + kSampleEmulexKit,
                        machine.PackagePath() + "/elxflashStandalone-linux-11.0.0.0.zip");
        },
        {},

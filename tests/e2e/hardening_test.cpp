@@ -23,8 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kKitArchive = "elxflashStandalone-linux-12.8.614.23.zip";
-constexpr const char* kUnwritable = "ERROR : Unable to write to log file\n";
 constexpr const char* kMoreThanOneKit = "ERROR! : More than one flash kit found.\n";
 constexpr const char* kNotRegular = "ERROR! : The flash tool is not a regular file.\n";
 
@@ -154,7 +152,7 @@ TEST_F(HardeningTest, AFullFileSystemUnderTheLogWarnsForEveryLine) {
        {"---------------------------------------------------\n", "Loading references...", "done.\n",
         "Performing discovery...\n", "Preparing the Emulex Kit...", "done\n",
         "Generating self-discovery XML...", "done.\n"}) {
-    expected += std::string(insertion) + kUnwritable;
+    expected += std::string(insertion) + kExpectedLogUnwritable;
   }
   EXPECT_EQ(run.out, expected);
   EXPECT_TRUE(machine_.PackageFileExists("discovery.xml"));
@@ -182,7 +180,7 @@ TEST_F(HardeningTest, TwoKitsAreRefused) {
   const Row rows[] = {
       {"two archives",
        [](SimMachine& machine) {
-         fs::copy_file(machine.PackagePath() + "/" + kKitArchive,
+         fs::copy_file(machine.PackagePath() + "/" + kSampleEmulexKit,
                        machine.PackagePath() + "/elxflashStandalone-linux-11.0.0.0.zip");
        },
        kExpectedRunSeparator + "Loading references...done.\nPerforming discovery...\n" +
@@ -229,14 +227,10 @@ TEST_F(HardeningTest, AKitScriptThatIsASymbolicLinkIsNeitherChangedNorRun) {
   const OutsideFile outside(outside_dir);
   // A kit archive whose script is a link to the outside file.
   TempDir kit;
-  fs::create_directories(kit.File("elxflashStandalone-linux-12.8.614.23/lx"));
-  fs::create_symlink(outside.path, kit.File("elxflashStandalone-linux-12.8.614.23/lx/elxflash.sh"));
-  const std::string archive = machine_.PackagePath() + "/" + kKitArchive;
-  fs::remove(archive);
-  ASSERT_EQ(std::system(("cd " + kit.path() + " && zip -q -r -y " + archive +
-                         " elxflashStandalone-linux-12.8.614.23")
-                            .c_str()),
-            0);
+  const std::string scripts = kit.File(std::string(kSampleEmulexKitFolder) + "/lx");
+  fs::create_directories(scripts);
+  fs::create_symlink(outside.path, scripts + "/elxflash.sh");
+  ASSERT_TRUE(machine_.ReplaceEmulexKit(kit.path()));
   const SimRun discovery = machine_.Run({"/d", "discovery.xml"});
   EXPECT_EQ(discovery.status, kExitNothingDone);
   EXPECT_EQ(CountOf(machine_.PackageFile("discovery.xml"), "<device>"), 0);

@@ -359,16 +359,11 @@ class HostileEmulexTest : public ::testing::Test {
   void SetUp() override { REQUIRE_SIMULATED_MACHINE(); }
   void UseKitQuery(const std::string& query_body) {
     TempDir kit;
-    const std::string script = "elxflashStandalone-linux-12.8.614.23/lx/elxflash.sh";
-    fs::create_directories(kit.File("elxflashStandalone-linux-12.8.614.23/lx"));
-    WriteFile(kit.File(script), "#!/bin/sh\nstate=/var/lib/fcfw-sim/emulex\n" + query_body + "\n");
-    const std::string archive =
-        machine_.PackagePath() + "/elxflashStandalone-linux-12.8.614.23.zip";
-    fs::remove(archive);
-    ASSERT_EQ(std::system(("cd " + kit.path() + " && zip -q -r " + archive +
-                           " elxflashStandalone-linux-12.8.614.23")
-                              .c_str()),
-              0);
+    const std::string scripts = kit.File(std::string(kSampleEmulexKitFolder) + "/lx");
+    fs::create_directories(scripts);
+    WriteFile(scripts + "/elxflash.sh",
+              "#!/bin/sh\nstate=/var/lib/fcfw-sim/emulex\n" + query_body + "\n");
+    ASSERT_TRUE(machine_.ReplaceEmulexKit(kit.path()));
   }
   SimMachine machine_;
 };

@@ -52,9 +52,7 @@ TEST_F(PackagingTest, AssembledSamplePackagesDiscoverTheirServers) {
     std::string machine;  // sim/machines/<machine>
     bool hba_machine;     // found through HBA libraries and /sys, laid out with lay-out-machine
   } const samples[] = {
-      {"emulex",
-       std::string(FCFW_SIM_BUILD_DIR) +
-           "/packages/emulex/elxflashStandalone-linux-12.8.614.23.zip",
+      {"emulex", std::string(FCFW_SIM_BUILD_DIR) + "/packages/emulex/" + kSampleEmulexKit,
        "emulex-server", false},
       {"qlogic", kSourceDir + "/sim/qlogic-tool/zkqlafwupdate", "qlogic-server", true},
       {"brocade", kSourceDir + "/sim/brocade-tool/bcu_bootupdate", "brocade-server", true},
@@ -113,7 +111,7 @@ TEST_F(PackagingTest, LogRenamedWhileARunWritesKeepsEveryMessage) {
                               fs::perms::others_read | fs::perms::others_exec);
   SimMachine machine;
   machine.UseMachine("emulex-server");
-  machine.RemovePackageFile("elxflashStandalone-linux-12.8.614.23.zip");
+  machine.RemovePackageFile(kSampleEmulexKit);
   const std::string output = scratch_.File("output");
   ASSERT_EQ(
       RunProgram({"sh", "-c", "cd \"$1\" && zip -q -r \"$2\" elxflashStandalone-rotating", "sh",

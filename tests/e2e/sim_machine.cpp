@@ -175,6 +175,13 @@ void SimMachine::RemovePackageFile(const std::string& relative) {
   fs::remove_all(PackagePath() + "/" + relative);
 }
 
+bool SimMachine::ReplaceEmulexKit(const std::string& source) {
+  const std::string archive = PackagePath() + "/" + kSampleEmulexKit;
+  fs::remove(archive);
+  return RunProgram({"sh", "-c", "cd \"$1\" && zip -q -r -y \"$2\" \"$3\"", "sh", source, archive,
+                     kSampleEmulexKitFolder}) == 0;
+}
+
 std::string SimMachine::PackageFile(const std::string& relative) const {
   return ReadFile(PackagePath() + "/" + relative);
 }

@@ -6,6 +6,11 @@
 
 namespace fcfw::testing {
 
+// The flash kit the sample Emulex package carries, a file of PackagePath(), and the folder it
+// unpacks to.
+inline constexpr const char* kSampleEmulexKit = "elxflashStandalone-linux-12.8.614.23.zip";
+inline constexpr const char* kSampleEmulexKitFolder = "elxflashStandalone-linux-12.8.614.23";
+
 // How the run sees the log place.
 enum class LogPlace {
   kWritable,      // /var/qrv is fresh and empty
@@ -99,6 +104,10 @@ class SimMachine {
   std::string PackageFile(const std::string& relative) const;
   bool PackageFileExists(const std::string& relative) const;
   std::string PackagePath() const { return work_.File("package"); }
+  // Replaces the package's kit (kSampleEmulexKit) with an archive of the folder
+  // kSampleEmulexKitFolder inside source, symbolic links kept as links; false when the archive
+  // could not be made.
+  bool ReplaceEmulexKit(const std::string& source);
 
   // Runs build/bin/<program> (or program itself when it is an absolute path) with args in the
   // package directory. /var (and so the log) is kept from one run of a machine to the next.

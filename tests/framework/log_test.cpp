@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace fcfw {
 namespace {
 
+using fcfw::testing::kExpectedLogUnwritable;
 using fcfw::testing::ReadFile;
 using fcfw::testing::TempDir;
-
-constexpr const char* kUnwritable = "ERROR : Unable to write to log file\n";
 
 class LogTest : public ::testing::Test {
  protected:
@@ -85,11 +85,13 @@ TEST_F(LogTest, UnwritableFileWarnsOncePerInsertionEvenWhenSilent) {
     ::mkdir(LogFile().c_str(), 0755);
     log << "a" << 1 << L"b";
   };
-  const std::string expected = std::string(kUnwritable) + kUnwritable + kUnwritable;
+  const std::string expected =
+      kExpectedLogUnwritable + kExpectedLogUnwritable + kExpectedLogUnwritable;
   EXPECT_EQ(ConsoleOf(three_insertions, true), expected);
   ::rmdir(LogFile().c_str());
-  EXPECT_EQ(ConsoleOf(three_insertions, false),
-            "a" + std::string(kUnwritable) + "1" + kUnwritable + "b" + kUnwritable);
+  EXPECT_EQ(
+      ConsoleOf(three_insertions, false),
+      "a" + kExpectedLogUnwritable + "1" + kExpectedLogUnwritable + "b" + kExpectedLogUnwritable);
 }
 
 TEST_F(LogTest, WideTextOutsideAsciiIsKeptByteForByte) {
@@ -104,7 +106,7 @@ TEST_F(LogTest, FailedWriteWarnsOncePerInsertion) {
   log << "first line\n" << 7;
   std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            std::string("first line\n") + kUnwritable + "7" + kUnwritable);
+            std::string("first line\n") + kExpectedLogUnwritable + "7" + kExpectedLogUnwritable);
 }
 
 }  // namespace

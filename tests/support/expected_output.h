@@ -23,6 +23,9 @@ inline const std::string kExpectedHbaRunHead = kExpectedRunSeparator +
 inline const std::string kExpectedNoAdapters = "WARNING! : No supported adapters found.\n";
 inline const std::string kExpectedLoadFailure = "MRA get returned failed status!\n";
 
+// What a program says, on standard output, for each line the log did not take.
+inline const std::string kExpectedLogUnwritable = "ERROR : Unable to write to log file\n";
+
 inline const std::string kExpectedNoOperation = "NOTICE : No operation was done.\n";
 inline const std::string kExpectedNoHardware = "ERROR! : No supported hardware was found.\n";
 
