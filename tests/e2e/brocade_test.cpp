@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/exit_codes.h"
+#include "tests/e2e/server_test.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
@@ -24,17 +25,9 @@ const std::string kToolOutput =
     "bcu: updating boot code on all adapters (boot --update bfa_boot_fw -a)\n"
     "bcu: boot image bfa_boot_fw applied; reboot required\n";
 
-class BrocadeTest : public ::testing::Test {
+class BrocadeTest : public ServerProgramTest {
  protected:
-  BrocadeTest() : machine_("brocade") {}
-  void SetUp() override {
-    REQUIRE_SIMULATED_MACHINE();
-    machine_.UseHbaMachine("brocade-server");
-  }
-  SimRun Run(const std::vector<std::string>& args) {
-    return machine_.Run(args, LogPlace::kWritable, kProgram);
-  }
-  SimMachine machine_;
+  BrocadeTest() : ServerProgramTest(kProgram, "brocade", "brocade-server") {}
 };
 
 TEST_F(BrocadeTest, DiscoveryDocumentOfTheServer) {

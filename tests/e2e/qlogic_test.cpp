@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/exit_codes.h"
+#include "tests/e2e/server_test.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
 #include "tests/support/temp_dir.h"
@@ -29,17 +30,9 @@ std::string Golden(const std::string& name) {
   return ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/" + name);
 }
 
-class QLogicTest : public ::testing::Test {
+class QLogicTest : public ServerProgramTest {
  protected:
-  QLogicTest() : machine_("qlogic") {}
-  void SetUp() override {
-    REQUIRE_SIMULATED_MACHINE();
-    machine_.UseHbaMachine("qlogic-server");
-  }
-  SimRun Run(const std::vector<std::string>& args) {
-    return machine_.Run(args, LogPlace::kWritable, kProgram);
-  }
-  SimMachine machine_;
+  QLogicTest() : ServerProgramTest(kProgram, "qlogic", "qlogic-server") {}
 };
 
 TEST_F(QLogicTest, DiscoveryDocumentOfTheServer) {
