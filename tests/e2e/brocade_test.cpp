@@ -36,9 +36,7 @@ TEST_F(BrocadeTest, DiscoveryDocumentOfTheServer) {
   EXPECT_EQ(run.out, kExpectedHbaRunHead + "Generating self-discovery XML...done.\n");
   // Option ROM versions "BIOS 3.2.0.0 (build 1012)" and "12.1.0.0" are read as 3.2.0.0 and
   // 12.1.0.0; "3.2.6" has no fourth number and is compared as it is.
-  EXPECT_EQ(
-      machine_.PackageFile("discovery.xml"),
-      ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/brocade-server-discovery.xml"));
+  EXPECT_EQ(machine_.PackageFile("discovery.xml"), Golden("brocade-server-discovery.xml"));
   EXPECT_EQ(machine_.MachineFile("brocade/flash-calls"), "");
 }
 

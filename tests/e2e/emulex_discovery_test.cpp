@@ -32,9 +32,7 @@ TEST_F(EmulexDiscoveryTest, DiscoveryDocumentOfTheServer) {
   EXPECT_EQ(run.status, kExitNothingDone);
   EXPECT_EQ(run.out, kExpectedEmulexRunHead + "Generating self-discovery XML...done.\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(
-      machine_.PackageFile("discovery.xml"),
-      ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/emulex-server-discovery.xml"));
+  EXPECT_EQ(machine_.PackageFile("discovery.xml"), Golden("emulex-server-discovery.xml"));
   EXPECT_EQ(machine_.MachineFile("emulex/flash-calls"), "");
 }
 

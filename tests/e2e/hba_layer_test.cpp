@@ -18,10 +18,6 @@ namespace {
 constexpr const char* kDriver = "fcfw-hba-dump";
 constexpr const char* kHbaServer = "hba-server";
 
-std::string Golden(const std::string& name) {
-  return ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/hba/" + name);
-}
-
 // The QLogic and Brocade server: its /sys, /etc/hba.conf, and the stand-in libraries at the
 // places that file and the vendors' fixed paths name.
 void LayOutHbaServer(SimMachine& machine) { machine.UseHbaMachine(kHbaServer); }
@@ -33,7 +29,7 @@ TEST(HbaLayerTest, RecordsOfAdaptersAcrossTwoLibrariesAndBothExtensionRoutes) {
   const SimRun run = machine.Run({}, LogPlace::kWritable, kDriver);
   ASSERT_EQ(run.status, 0) << run.err;
   // The Brocade adapter whose attributes fail is reported, and still gets its record.
-  EXPECT_EQ(run.out, Golden("hba-server-records.txt"));
+  EXPECT_EQ(run.out, Golden("hba/hba-server-records.txt"));
   EXPECT_EQ(run.err, "");
 
   // The QLogic library, listed under its hyphenated name, is the management library: its
@@ -159,7 +155,7 @@ TEST_F(RealVendorLibraryTest, ReportsEachFcoeHostWithEveryAttribute) {
   ASSERT_EQ(hosts.size(), 2u);
   std::string expected = "loaded 1 adapters 2\n";
   for (std::size_t index = 0; index < hosts.size(); ++index) {
-    expected += std::regex_replace(Golden("fcoe-server-" + hosts[index] + ".txt"),
+    expected += std::regex_replace(Golden("hba/fcoe-server-" + hosts[index] + ".txt"),
                                    std::regex("\\{INDEX\\}"), std::to_string(index));
   }
   // Each adapter takes the second extension route (its name names no vendor, so the Brocade

@@ -38,10 +38,6 @@ const std::string kNoAdapterIdentified =
 const std::string kNoVersion =
     "ERROR! : The update tool's query failed and gave no version of any adapter.\n";
 
-std::string Golden(const std::string& name) {
-  return ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/" + name);
-}
-
 std::string NotIdentified(const std::string& adapter, const std::string& reason) {
   return "WARNING! : Adapter " + adapter + " could not be identified: " + reason + ".\n";
 }

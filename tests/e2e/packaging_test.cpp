@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 const std::string kSourceDir = FCFW_SOURCE_DIR;
 const std::string kDocumentDone = "Generating self-discovery XML...done.\n";
 
-std::string Golden(const std::string& name) {
-  return ReadFile(kSourceDir + "/tests/e2e/golden/" + name);
-}
-
 // Replaces what machine's package folder holds with the package in archive.
 void UnpackInto(SimMachine& machine, const std::string& archive, const std::string& output) {
   for (const fs::directory_entry& entry : fs::directory_iterator(machine.PackagePath())) {

@@ -26,10 +26,6 @@ const std::string kToolOutput =
     "zkqlafwupdate: reboot required to activate the new image\n"
     "zkqlafwupdate: trace written to descriptor 3\n";
 
-std::string Golden(const std::string& name) {
-  return ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/" + name);
-}
-
 class QLogicTest : public ServerProgramTest {
  protected:
   QLogicTest() : ServerProgramTest(kProgram, "qlogic", "qlogic-server") {}

@@ -33,6 +33,10 @@ constexpr int kHarnessNoNamespace = 2;
 
 }  // namespace
 
+std::string Golden(const std::string& relative) {
+  return ReadFile(std::string(FCFW_SOURCE_DIR) + "/tests/e2e/golden/" + relative);
+}
+
 bool SimMachine::UnderValgrind() {
   const char* setting = std::getenv("FCFW_E2E_UNDER_VALGRIND");
   return setting != nullptr && *setting != '\0' && std::string(setting) != "0";

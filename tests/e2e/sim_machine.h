@@ -11,6 +11,9 @@ namespace fcfw::testing {
 inline constexpr const char* kSampleEmulexKit = "elxflashStandalone-linux-12.8.614.23.zip";
 inline constexpr const char* kSampleEmulexKitFolder = "elxflashStandalone-linux-12.8.614.23";
 
+// A file of tests/e2e/golden, by its path there: what a run is expected to give.
+std::string Golden(const std::string& relative);
+
 // How the run sees the log place.
 enum class LogPlace {
   kWritable,      // /var/qrv is fresh and empty
