@@ -19,10 +19,10 @@
 namespace fcfw::hba {
 namespace {
 
-constexpr const char* kSubsystemVendorFile = "subsystem_vendor";
-constexpr const char* kSubsystemDeviceFile = "subsystem_device";
-constexpr const char* kVendorFile = "vendor";
-constexpr const char* kDeviceFile = "device";
+using pci_files::kDeviceFile;
+using pci_files::kSubsystemDeviceFile;
+using pci_files::kSubsystemVendorFile;
+using pci_files::kVendorFile;
 // Attribute files hold a page at most; more than this of a file is not read.
 constexpr std::size_t kMostReadOfAFile = 64 * 1024;
 
@@ -57,11 +57,23 @@ bool ParseHexLine(const std::string& line, unsigned& value) {
 
 // ---- the outside world: the folder of functions and the id files ----
 
+bool Exists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
+// Whether there is an entry of that name, be it even a link that leads nowhere.
+bool EntryExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
 struct FolderCloser {
   void operator()(DIR* folder) const { closedir(folder); }
 };
 
-// The names in folder (without "." and ".."); empty when it cannot be read.
+}  // namespace
+
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   const std::unique_ptr<DIR, FolderCloser> opened(opendir(folder.c_str()));
@@ -73,8 +85,6 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-// Appends what the file holds to text; nothing when it cannot be read (missing, a folder). A
-// FIFO is not waited on.
 void AppendFile(const std::string& path, std::string& text) {
   const UniqueDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) return;
@@ -90,18 +100,11 @@ void AppendFile(const std::string& path, std::string& text) {
   }
 }
 
-bool Exists(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0;
+std::string ReadAttributeFile(const std::string& path) {
+  std::string text;
+  AppendFile(path, text);
+  return text;
 }
-
-// Whether there is an entry of that name, be it even a link that leads nowhere.
-bool EntryExists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
-}
-
-}  // namespace
 
 std::optional<PciAddress> ParsePciAddress(const std::string& name) {
   // DDDD...:BB:DD.F: the domain takes everything before the first colon.

@@ -15,6 +15,23 @@ namespace fcfw::hba {
 
 inline constexpr const char* kPciIdsUnknown = "N/A";
 
+// The attribute files of a function that tell its ids.
+namespace pci_files {
+inline constexpr const char* kVendorFile = "vendor";
+inline constexpr const char* kDeviceFile = "device";
+inline constexpr const char* kSubsystemVendorFile = "subsystem_vendor";
+inline constexpr const char* kSubsystemDeviceFile = "subsystem_device";
+}  // namespace pci_files
+
+// The names in folder (without "." and ".."), in the order the folder lists them; empty when it
+// cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// Appends what the file holds, at most 64 KiB of it, to text; nothing when it cannot be read
+// (missing, a folder). A FIFO is not waited on.
+void AppendFile(const std::string& path, std::string& text);
+// What AppendFile reads of the file.
+std::string ReadAttributeFile(const std::string& path);
+
 // A PCI function's address, as the kernel names it: "0000:05:00.1" is domain 0, bus 0x05,
 // device 0 and function 1.
 struct PciAddress {

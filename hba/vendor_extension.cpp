@@ -124,6 +124,13 @@ const VendorLibrary& VendorForAdapter(const char* adapter_name) {
   return kBrocade;
 }
 
+const VendorLibrary* VendorNamed(const std::string& vendor) {
+  for (const VendorLibrary* known : {&kQLogic, &kEmulex, &kBrocade}) {
+    if (vendor == known->vendor) return known;
+  }
+  return nullptr;
+}
+
 int bindExtension(const char* adapter_name, const char* library_path, void* library, char* message,
                   int* status) {
   const VendorLibrary& vendor = VendorForAdapter(adapter_name);

@@ -31,6 +31,8 @@ struct VendorLibrary {
 // The vendor whose name the adapter name contains ("qlogic", then "Emulex", case-sensitive);
 // any other name is Brocade.
 const VendorLibrary& VendorForAdapter(const char* adapter_name);
+// The vendor of that name ("QLogic", "Emulex" or "Brocade"); null for any other name.
+const VendorLibrary* VendorNamed(const std::string& vendor);
 
 inline constexpr std::size_t kMessageSize = 256;
 inline constexpr std::size_t kAdapterNameBufferSize = 1024;

@@ -1,0 +1,284 @@
+#include "capture/library_reading.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "hba/dispatcher.h"
+#include "hba/fc_hba_adapter.h"
+#include "hba/hba_calls.h"
+#include "hba/library_loader.h"
+#include "hba/vendor_extension.h"
+#include "hba/vendor_extension_texts.h"
+
+namespace fcfw::capture {
+namespace {
+
+namespace texts = hba::extension_texts;
+
+// Room after the block's slots, as the dispatcher gives a library that fills a later edition.
+struct RegistrationBlock {
+  HBA_ENTRYPOINTS entryPoints;
+  unsigned char room[1024];
+};
+
+// Room beyond the standard's 256 bytes, as the layer gives the name calls.
+constexpr std::size_t kNameBufferSize = 1024;
+
+std::bitset<hba::kEntryPointCount> NullSlots(const HBA_ENTRYPOINTS& entry_points) {
+  std::bitset<hba::kEntryPointCount> missing;
+  for (std::size_t slot = 0; slot < hba::kEntryPointCount; ++slot) {
+    void* pointer = nullptr;
+    std::memcpy(&pointer, reinterpret_cast<const char*>(&entry_points) + slot * sizeof pointer,
+                sizeof pointer);
+    missing[slot] = pointer == nullptr;
+  }
+  return missing;
+}
+
+std::string LoaderFailure() {
+  const char* message = dlerror();
+  return message != nullptr ? message : "it cannot be opened";
+}
+
+// Registers the library as the dispatcher does, on a loader of its own, and starts and stops it
+// again: the statuses the dispatcher acts on, which it does not keep.
+void ReadRegistration(LibraryReading& reading, const StepReport& step) {
+  step("opening the library");
+  std::unique_ptr<hba::LibraryLoader> loader = hba::MakeDynamicLibraryLoader();
+  hba::LoadedLibrary library(*loader, loader->open(reading.path));
+  if (!library) {
+    reading.open_failure = LoaderFailure();
+    return;
+  }
+  reading.opened = true;
+  const auto register_library = reinterpret_cast<HBARegisterLibraryFunc>(
+      loader->symbol(library.get(), "HBA_RegisterLibrary"));
+  if (register_library == nullptr) return;
+  reading.registers = true;
+  step("registering the library");
+  RegistrationBlock block{};
+  reading.register_status = register_library(&block.entryPoints);
+  const HBA_ENTRYPOINTS& calls = block.entryPoints;
+  reading.missing = NullSlots(calls);
+  if (reading.register_status != HBA_STATUS_OK || calls.GetVersionHandler == nullptr) return;
+  reading.version = calls.GetVersionHandler();
+  if (reading.version == 0 || calls.LoadLibraryHandler == nullptr) return;
+  step("starting the library");
+  reading.load_status = calls.LoadLibraryHandler();
+  if (reading.load_status == HBA_STATUS_OK && calls.FreeLibraryHandler != nullptr) {
+    calls.FreeLibraryHandler();
+  }
+}
+
+void ReadPorts(HBA_HANDLE handle, AdapterReading& adapter, const StepReport& step) {
+  const HBA_UINT32 count = std::min(adapter.attributes.NumberOfPorts, hba::kMaxPortsRead);
+  for (HBA_UINT32 index = 0; index < count; ++index) {
+    step("reading port " + std::to_string(index) + " of adapter " + adapter.name);
+    PortReading port;
+    port.attributes_status = hba::HBA_GetAdapterPortAttributes(handle, index, &port.attributes);
+    if (port.attributes_status == HBA_STATUS_OK) {
+      port.statistics_status = hba::HBA_GetPortStatistics(handle, index, &port.statistics);
+    }
+    adapter.ports.push_back(port);
+  }
+}
+
+// The extension's attributes through the adapter's own library, when that is its vendor's
+// management library (as the vendor extension decides); otherwise its vendor is needed.
+void ReadOwnExtension(std::uint32_t index, HBA_HANDLE vendor_handle, AdapterReading& adapter,
+                      LibraryReading& reading, std::vector<std::string>& vendors_needed) {
+  char library_path[hba::kLibraryPathSize] = {};
+  void* library = hba::ProcessDispatcher().adapterLibrary(index, library_path);
+  char message[hba::kMessageSize] = {};
+  int status = 0;
+  if (hba::bindExtension(adapter.name.c_str(), library_path, library, message, &status) != 1) {
+    const std::string vendor = hba::VendorForAdapter(adapter.name.c_str()).vendor;
+    if (std::find(vendors_needed.begin(), vendors_needed.end(), vendor) == vendors_needed.end()) {
+      vendors_needed.push_back(vendor);
+    }
+    return;
+  }
+  if (status != 0) {
+    reading.missing_management_symbol = texts::kGetAdapterAttributes2;
+    return;
+  }
+  const auto attributes2 = reinterpret_cast<QRVFCGetAdapterAttributes2Func>(
+      hba::ProcessDispatcher().loader().symbol(library, texts::kGetAdapterAttributes2));
+  ExtensionReading extension;
+  extension.status = attributes2(vendor_handle, &extension.block);
+  adapter.extension = extension;
+}
+
+AdapterReading ReadAdapter(std::uint32_t index, LibraryReading& reading,
+                           std::vector<std::string>& vendors_needed, const StepReport& step) {
+  hba::HbaDispatcher& dispatcher = hba::ProcessDispatcher();
+  const HBA_ENTRYPOINTS& calls = dispatcher.library(dispatcher.adapter(index).library).entryPoints;
+  AdapterReading adapter;
+  step("reading the name of adapter " + std::to_string(index));
+  char name[kNameBufferSize] = {};
+  adapter.name_status = calls.GetAdapterNameHandler(index, name);
+  name[sizeof name - 1] = '\0';
+  adapter.name = name;
+  char listed_name[hba::kAdapterNameSize] = {};
+  hba::HBA_GetAdapterName(index, listed_name);
+  step("opening adapter " + adapter.name);
+  const HBA_HANDLE handle = hba::HBA_OpenAdapter(listed_name);
+  if (handle == 0) return adapter;
+  std::uint32_t library = 0;
+  HBA_HANDLE vendor_handle = 0;
+  dispatcher.decodeHandle(handle, &library, &vendor_handle);
+  adapter.handle = vendor_handle;
+  step("reading the attributes of adapter " + adapter.name);
+  adapter.attributes_status = hba::HBA_GetAdapterAttributes(handle, &adapter.attributes);
+  if (adapter.attributes_status == HBA_STATUS_OK) ReadPorts(handle, adapter, step);
+  step("reading the extension of adapter " + adapter.name);
+  ReadOwnExtension(index, vendor_handle, adapter, reading, vendors_needed);
+  hba::HBA_CloseAdapter(handle);
+  return adapter;
+}
+
+template <typename Function>
+bool LookUp(hba::LibraryLoader& loader, void* library, const char* name, Function& function,
+            LibraryReading& reading) {
+  function = reinterpret_cast<Function>(loader.symbol(library, name));
+  if (function == nullptr) reading.missing_management_symbol = name;
+  return function != nullptr;
+}
+
+// The seven management calls, looked up in the order the vendor extension looks them up.
+struct ManagementCalls {
+  QRVFCLoadLibraryFunc loadLibrary = nullptr;
+  QRVFCGetNumberOfAdaptersFunc getNumberOfAdapters = nullptr;
+  QRVFCGetAdapterNameFunc getAdapterName = nullptr;
+  QRVFCOpenAdapterFunc openAdapter = nullptr;
+  QRVFCGetAdapterAttributes2Func getAdapterAttributes2 = nullptr;
+  QRVFCCloseAdapterFunc closeAdapter = nullptr;
+  QRVFCFreeLibraryFunc freeLibrary = nullptr;
+
+  bool lookUp(hba::LibraryLoader& loader, void* library, LibraryReading& reading) {
+    return LookUp(loader, library, texts::kLoadLibrary, loadLibrary, reading) &&
+           LookUp(loader, library, texts::kGetNumberOfAdapters, getNumberOfAdapters, reading) &&
+           LookUp(loader, library, texts::kGetAdapterName, getAdapterName, reading) &&
+           LookUp(loader, library, texts::kOpenAdapter, openAdapter, reading) &&
+           LookUp(loader, library, texts::kGetAdapterAttributes2, getAdapterAttributes2, reading) &&
+           LookUp(loader, library, texts::kCloseAdapter, closeAdapter, reading) &&
+           LookUp(loader, library, texts::kFreeLibrary, freeLibrary, reading);
+  }
+};
+
+AdapterReading ReadManagementEntry(const ManagementCalls& calls, HBA_UINT32 index) {
+  AdapterReading entry;
+  char name[kNameBufferSize] = {};
+  entry.management_name_status = calls.getAdapterName(index, name);
+  if (entry.management_name_status != 0) return entry;
+  name[sizeof name - 1] = '\0';
+  entry.name = name;
+  entry.handle = calls.openAdapter(name);
+  if (entry.handle == 0) return entry;
+  ExtensionReading extension;
+  extension.status = calls.getAdapterAttributes2(entry.handle, &extension.block);
+  calls.closeAdapter(entry.handle);
+  entry.extension = extension;
+  return entry;
+}
+
+bool SameAdapter(const AdapterReading& listed, const AdapterReading& managed) {
+  return listed.name == managed.name && listed.handle == managed.handle &&
+         listed.name_status == 0 && managed.management_name_status == 0;
+}
+
+}  // namespace
+
+LibraryReading ReadHbaLibrary(const std::string& path, std::vector<std::string>& vendors_needed,
+                              const StepReport& step) {
+  LibraryReading reading;
+  reading.path = path;
+  reading.listed = true;
+  ReadRegistration(reading, step);
+  if (!reading.opened) return reading;
+  step("loading the library through the dispatcher");
+  const hba::HbaDispatcher& dispatcher = hba::ProcessDispatcher();
+  hba::HBA_LoadLibrary();
+  if (dispatcher.library(0).status != hba::kLoaded) return reading;
+  step("counting the adapters");
+  reading.count = dispatcher.library(0).entryPoints.GetNumberOfAdaptersHandler != nullptr
+                      ? dispatcher.library(0).entryPoints.GetNumberOfAdaptersHandler()
+                      : 0;
+  const HBA_UINT32 listed = hba::HBA_GetNumberOfAdapters();
+  for (std::uint32_t index = 0; index < listed; ++index) {
+    reading.adapters.push_back(ReadAdapter(index, reading, vendors_needed, step));
+  }
+  hba::HBA_FreeLibrary();
+  return reading;
+}
+
+LibraryReading ReadManagementLibrary(const std::string& vendor, const StepReport& step) {
+  LibraryReading reading;
+  const hba::VendorLibrary* library_of_vendor = hba::VendorNamed(vendor);
+  if (library_of_vendor == nullptr) return reading;
+  std::unique_ptr<hba::LibraryLoader> loader = hba::MakeDynamicLibraryLoader();
+  void* opened = nullptr;
+  for (const char* path : library_of_vendor->fixedPaths) {
+    step(std::string("opening ") + path);
+    opened = loader->open(path);
+    if (opened != nullptr) {
+      reading.path = path;
+      break;
+    }
+  }
+  if (opened == nullptr) return reading;
+  reading.opened = true;
+  hba::LoadedLibrary library(*loader, opened);
+  ManagementCalls calls;
+  if (!calls.lookUp(*loader, library.get(), reading)) return reading;
+  step("starting the management library");
+  reading.management_read = true;
+  reading.management_load_status = calls.loadLibrary();
+  if (reading.management_load_status != 0) return reading;
+  step("counting the management library's adapters");
+  reading.management_count = calls.getNumberOfAdapters();
+  HBA_UINT32 count = reading.management_count;
+  if (count > kMaxManagementEntriesRead) {
+    reading.notes.push_back("the management library reports " + std::to_string(count) +
+                            " adapters; the first " + std::to_string(kMaxManagementEntriesRead) +
+                            " were read");
+    count = kMaxManagementEntriesRead;
+  }
+  for (HBA_UINT32 index = 0; index < count; ++index) {
+    step("reading management entry " + std::to_string(index));
+    reading.adapters.push_back(ReadManagementEntry(calls, index));
+  }
+  calls.freeLibrary();
+  return reading;
+}
+
+void MergeManagementView(LibraryReading& reading, const LibraryReading& management) {
+  const std::size_t common = std::min(reading.adapters.size(), management.adapters.size());
+  for (std::size_t index = 0; index < common; ++index) {
+    if (!SameAdapter(reading.adapters[index], management.adapters[index])) {
+      reading.notes.push_back(
+          "the management library's adapter " + std::to_string(index) +
+          " is not the adapter list's (name or handle differ); only the adapter list was kept");
+      return;
+    }
+  }
+  for (std::size_t index = 0; index < common; ++index) {
+    AdapterReading& adapter = reading.adapters[index];
+    if (!adapter.extension) adapter.extension = management.adapters[index].extension;
+  }
+  for (std::size_t index = common; index < management.adapters.size(); ++index) {
+    reading.adapters.push_back(management.adapters[index]);
+  }
+  if (reading.missing_management_symbol.empty()) {
+    reading.missing_management_symbol = management.missing_management_symbol;
+  }
+  reading.management_read = management.management_read;
+  reading.management_load_status = management.management_load_status;
+  reading.management_count = management.management_count;
+  reading.notes.insert(reading.notes.end(), management.notes.begin(), management.notes.end());
+}
+
+}  // namespace fcfw::capture
