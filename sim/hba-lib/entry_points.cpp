@@ -173,11 +173,13 @@ void VoidCall(const char* function, HBA_UINT32 handle, const std::string& rest =
   Trace(std::string(function) + " " + Hex(handle) + rest);
 }
 
+// Writes text into a fixed field: a text as long as the field fills it without a NUL, as a
+// library may hand out a field it filled to the end; a longer one is cut to fit with its NUL.
 template <std::size_t N>
 void CopyText(char (&field)[N], const std::string& text) {
-  std::size_t length = std::min(text.size(), N - 1);
+  std::size_t length = text.size() == N ? N : std::min(text.size(), N - 1);
   std::memcpy(field, text.data(), length);
-  field[length] = '\0';
+  if (length < N) field[length] = '\0';
 }
 
 void FillAttributes(const AdapterScript& adapter, const HBA_WWN& node_wwn,
@@ -269,9 +271,8 @@ HBA_STATUS FreeLibrary() {
 }
 
 HBA_UINT32 GetNumberOfAdapters() {
-  return LibraryCall("GetNumberOfAdapters", [](const LibraryScript& script) {
-    return static_cast<HBA_UINT32>(script.adapters.size());
-  });
+  return LibraryCall("GetNumberOfAdapters",
+                     [](const LibraryScript& script) { return script.count; });
 }
 
 HBA_STATUS GetAdapterName(HBA_UINT32 index, char* name) {
@@ -297,19 +298,23 @@ HBA_STATUS GetAdapterPortAttributes(HBA_HANDLE handle, HBA_UINT32 index,
   return PortCall(
       "GetAdapterPortAttributes", handle, index, attributes,
       [](const PortScript& port) { return port.attributes_status; },
-      [](const AdapterScript& adapter, const PortScript& port, HBA_PORTATTRIBUTES& out) {
+      [](const AdapterScript&, const PortScript& port, HBA_PORTATTRIBUTES& out) {
         std::memset(&out, 0, sizeof out);
-        out.NodeWWN = adapter.node_wwn;
+        out.NodeWWN = port.node_wwn;
         out.PortWWN = port.port_wwn;
         out.PortFcId = port.fc_id;
         out.PortType = port.type;
         out.PortState = port.state;
+        out.PortSupportedClassofService = port.supported_class_of_service;
+        out.PortSupportedFc4Types = port.supported_fc4_types;
+        out.PortActiveFc4Types = port.active_fc4_types;
         CopyText(out.PortSymbolicName, port.symbolic_name);
         CopyText(out.OSDeviceName, port.os_device_name);
         out.PortSupportedSpeed = port.supported_speed;
         out.PortSpeed = port.speed;
         out.PortMaxFrameSize = port.max_frame_size;
         out.FabricName = port.fabric_name;
+        out.NumberofDiscoveredPorts = port.discovered_ports;
       });
 }
 

@@ -165,11 +165,31 @@ bool ParseValue(std::string_view raw, HBA_WWN& out, std::string& error) {
   return true;
 }
 
+// The 32 bytes of an FC-4 type bit map as 64 hexadecimal digits, first byte first.
+bool ParseValue(std::string_view raw, HBA_FC4TYPES& out, std::string& error) {
+  std::string_view text = Trim(raw);
+  HBA_FC4TYPES types{};
+  bool ok = text.size() == 2 * sizeof types.bits;
+  for (std::size_t i = 0; ok && i < sizeof types.bits; ++i) {
+    int high = HexDigit(text[2 * i]);
+    int low = HexDigit(text[2 * i + 1]);
+    ok = high >= 0 && low >= 0;
+    types.bits[i] = static_cast<HBA_UINT8>(ok ? high * 16 + low : 0);
+  }
+  if (!ok) {
+    error = "not 64 hexadecimal digits: \"" + std::string(text) + "\"";
+    return false;
+  }
+  out = types;
+  return true;
+}
+
 // A key of a block and the member it sets.
 template <typename Block>
 struct Field {
   std::string_view key;
-  std::variant<std::string Block::*, HBA_UINT32 Block::*, HBA_UINT8 Block::*, HBA_WWN Block::*>
+  std::variant<std::string Block::*, HBA_UINT32 Block::*, HBA_UINT8 Block::*, HBA_WWN Block::*,
+               HBA_FC4TYPES Block::*>
       member;
 };
 
@@ -177,6 +197,7 @@ const Field<LibraryScript> kLibraryFields[] = {
     {"register_status", &LibraryScript::register_status},
     {"version", &LibraryScript::version},
     {"load_status", &LibraryScript::load_status},
+    {"count", &LibraryScript::count},
     {"qrvfc_load_status", &LibraryScript::qrvfc_load_status},
     {"qrvfc_count", &LibraryScript::qrvfc_count},
 };
@@ -208,16 +229,21 @@ const Field<AdapterScript> kAdapterFields[] = {
 };
 
 const Field<PortScript> kPortFields[] = {
+    {"node_wwn", &PortScript::node_wwn},
     {"port_wwn", &PortScript::port_wwn},
     {"fabric_name", &PortScript::fabric_name},
     {"fc_id", &PortScript::fc_id},
     {"type", &PortScript::type},
     {"state", &PortScript::state},
+    {"supported_class_of_service", &PortScript::supported_class_of_service},
+    {"supported_fc4_types", &PortScript::supported_fc4_types},
+    {"active_fc4_types", &PortScript::active_fc4_types},
     {"symbolic_name", &PortScript::symbolic_name},
     {"os_device_name", &PortScript::os_device_name},
     {"supported_speed", &PortScript::supported_speed},
     {"speed", &PortScript::speed},
     {"max_frame_size", &PortScript::max_frame_size},
+    {"discovered_ports", &PortScript::discovered_ports},
     {"attributes_status", &PortScript::attributes_status},
     {"statistics_status", &PortScript::statistics_status},
 };
@@ -267,11 +293,13 @@ class Parser {
       script_.adapters.emplace_back();
       script_.adapters.back().name = DecodeText(value);
       adapter_keys_.emplace_back();
+      port_keys_.emplace_back();
       scope_ = Scope::kAdapter;
       return;
     }
     if (key == "port" && scope_ != Scope::kLibrary) {
       script_.adapters.back().ports.emplace_back();
+      port_keys_.back().emplace_back();
       scope_ = Scope::kPort;
       return;
     }
@@ -292,6 +320,7 @@ class Parser {
         PortScript& port = script_.adapters.back().ports.back();
         assigned = key == "statistics" ? SetStatistics(port, value, error)
                                        : Assign(kPortFields, port, key, value, error);
+        if (assigned == Assigned::kDone) port_keys_.back().back().insert(std::string(key));
         break;
       }
     }
@@ -330,9 +359,9 @@ class Parser {
   }
 
   void Finish() {
-    if (!library_keys_.count("qrvfc_count")) {
-      script_.qrvfc_count = static_cast<HBA_UINT32>(script_.adapters.size());
-    }
+    const auto blocks = static_cast<HBA_UINT32>(script_.adapters.size());
+    if (!library_keys_.count("count")) script_.count = blocks;
+    if (!library_keys_.count("qrvfc_count")) script_.qrvfc_count = blocks;
     for (std::size_t i = 0; i < script_.adapters.size(); ++i) {
       AdapterScript& adapter = script_.adapters[i];
       const std::set<std::string>& keys = adapter_keys_[i];
@@ -341,13 +370,17 @@ class Parser {
         adapter.number_of_ports = static_cast<HBA_UINT32>(adapter.ports.size());
       }
       if (!keys.count("extended_node_wwn")) adapter.extended_node_wwn = adapter.node_wwn;
+      for (std::size_t j = 0; j < adapter.ports.size(); ++j) {
+        if (!port_keys_[i][j].count("node_wwn")) adapter.ports[j].node_wwn = adapter.node_wwn;
+      }
     }
   }
 
   LibraryScript script_;
   Scope scope_ = Scope::kLibrary;
   std::set<std::string> library_keys_;
-  std::vector<std::set<std::string>> adapter_keys_;  // the keys each adapter set
+  std::vector<std::set<std::string>> adapter_keys_;            // the keys each adapter set
+  std::vector<std::vector<std::set<std::string>>> port_keys_;  // the keys each port set
 };
 
 }  // namespace

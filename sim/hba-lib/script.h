@@ -23,16 +23,21 @@ extern const std::array<const char*, kEntryPointCount> kEntryPointNames;
 std::size_t EntryPointIndex(std::string_view name);
 
 struct PortScript {
+  HBA_WWN node_wwn{};  // after parsing: the scripted value, or the adapter's node_wwn
   HBA_WWN port_wwn{};
   HBA_WWN fabric_name{};
   HBA_UINT32 fc_id = 0;
   HBA_UINT32 type = 0;
   HBA_UINT32 state = 0;
+  HBA_UINT32 supported_class_of_service = 0;
+  HBA_FC4TYPES supported_fc4_types{};
+  HBA_FC4TYPES active_fc4_types{};
   std::string symbolic_name;
   std::string os_device_name;
   HBA_UINT32 supported_speed = 0;
   HBA_UINT32 speed = 0;
   HBA_UINT32 max_frame_size = 0;
+  HBA_UINT32 discovered_ports = 0;
   HBA_STATUS attributes_status = HBA_STATUS_OK;
   HBA_STATUS statistics_status = HBA_STATUS_OK;
   std::array<HBA_INT64, 15> statistics{};  // in the order of HBA_PORTSTATISTICS
@@ -80,6 +85,7 @@ struct LibraryScript {
   HBA_STATUS register_status = HBA_STATUS_OK;
   HBA_UINT32 version = 1;
   HBA_STATUS load_status = HBA_STATUS_OK;
+  HBA_UINT32 count = 0;  // after parsing: the scripted value, or adapters.size()
   std::bitset<kEntryPointCount> missing;
   HBA_UINT32 qrvfc_load_status = 0;
   HBA_UINT32 qrvfc_count = 0;  // after parsing: the scripted value, or adapters.size()
