@@ -2,6 +2,7 @@
 # Stand-in for the Emulex standalone flash tool on the simulated machine. The machine's
 # adapters are described under /var/lib/fcfw-sim/emulex:
 #   ports            what a query (/q) prints: one line per adapter port
+#   query-exit-code  the code a query ends with, after printing (0 when absent)
 #   flash-exit-code  the code a flash run ends with (0 when absent)
 #   flash-seconds    how long a flash run takes (no time when absent)
 #   ../flashed       when present, copied over /var/lib/fcfw-sim after a flash that ends 0
@@ -17,7 +18,9 @@ for arg in "$@"; do
     [ -f "$state/ports" ] && cat "$state/ports"
     [ -f "$state/remove-script-after-query" ] && rm -f "$0"
     [ -f "$state/unrunnable-after-query" ] && chmod a-x "$0"
-    exit 0
+    code=0
+    [ -f "$state/query-exit-code" ] && code=$(cat "$state/query-exit-code")
+    exit "$code"
   fi
 done
 
