@@ -140,36 +140,7 @@ AdapterReading ReadAdapter(std::uint32_t index, LibraryReading& reading,
   return adapter;
 }
 
-template <typename Function>
-bool LookUp(hba::LibraryLoader& loader, void* library, const char* name, Function& function,
-            LibraryReading& reading) {
-  function = reinterpret_cast<Function>(loader.symbol(library, name));
-  if (function == nullptr) reading.missing_management_symbol = name;
-  return function != nullptr;
-}
-
-// The seven management calls, looked up in the order the vendor extension looks them up.
-struct ManagementCalls {
-  QRVFCLoadLibraryFunc loadLibrary = nullptr;
-  QRVFCGetNumberOfAdaptersFunc getNumberOfAdapters = nullptr;
-  QRVFCGetAdapterNameFunc getAdapterName = nullptr;
-  QRVFCOpenAdapterFunc openAdapter = nullptr;
-  QRVFCGetAdapterAttributes2Func getAdapterAttributes2 = nullptr;
-  QRVFCCloseAdapterFunc closeAdapter = nullptr;
-  QRVFCFreeLibraryFunc freeLibrary = nullptr;
-
-  bool lookUp(hba::LibraryLoader& loader, void* library, LibraryReading& reading) {
-    return LookUp(loader, library, texts::kLoadLibrary, loadLibrary, reading) &&
-           LookUp(loader, library, texts::kGetNumberOfAdapters, getNumberOfAdapters, reading) &&
-           LookUp(loader, library, texts::kGetAdapterName, getAdapterName, reading) &&
-           LookUp(loader, library, texts::kOpenAdapter, openAdapter, reading) &&
-           LookUp(loader, library, texts::kGetAdapterAttributes2, getAdapterAttributes2, reading) &&
-           LookUp(loader, library, texts::kCloseAdapter, closeAdapter, reading) &&
-           LookUp(loader, library, texts::kFreeLibrary, freeLibrary, reading);
-  }
-};
-
-AdapterReading ReadManagementEntry(const ManagementCalls& calls, HBA_UINT32 index) {
+AdapterReading ReadManagementEntry(const hba::ManagementCalls& calls, HBA_UINT32 index) {
   AdapterReading entry;
   char name[kNameBufferSize] = {};
   entry.management_name_status = calls.getAdapterName(index, name);
@@ -232,8 +203,8 @@ LibraryReading ReadManagementLibrary(const std::string& vendor, const StepReport
   if (opened == nullptr) return reading;
   reading.opened = true;
   hba::LoadedLibrary library(*loader, opened);
-  ManagementCalls calls;
-  if (!calls.lookUp(*loader, library.get(), reading)) return reading;
+  hba::ManagementCalls calls;
+  if (!calls.lookUp(*loader, library.get(), reading.missing_management_symbol)) return reading;
   step("starting the management library");
   reading.management_read = true;
   reading.management_load_status = calls.loadLibrary();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "hba/dispatcher.h"
 #include "hba/vendor_extension_api.h"
@@ -52,37 +53,6 @@ void StoreExtras(const ExtendedAdapterAttributes& block, PciExtras& extras) {
   extras.pciDomain = block.pciDomain;
 }
 
-// The seven entry points of a management library, looked up in the order route 2 needs them.
-struct ManagementCalls {
-  QRVFCLoadLibraryFunc loadLibrary = nullptr;
-  QRVFCGetNumberOfAdaptersFunc getNumberOfAdapters = nullptr;
-  QRVFCGetAdapterNameFunc getAdapterName = nullptr;
-  QRVFCOpenAdapterFunc openAdapter = nullptr;
-  QRVFCGetAdapterAttributes2Func getAdapterAttributes2 = nullptr;
-  QRVFCCloseAdapterFunc closeAdapter = nullptr;
-  QRVFCFreeLibraryFunc freeLibrary = nullptr;
-};
-
-template <typename Function>
-bool LookUp(LibraryLoader& loader, void* library, const char* name, Function& function,
-            char* message) {
-  function = reinterpret_cast<Function>(loader.symbol(library, name));
-  if (function != nullptr) return true;
-  WriteMessage(message, "%s%s", texts::kMissingEntryPoint, name);
-  return false;
-}
-
-bool LookUpAll(LibraryLoader& loader, void* library, ManagementCalls& calls, char* message) {
-  return LookUp(loader, library, texts::kLoadLibrary, calls.loadLibrary, message) &&
-         LookUp(loader, library, texts::kGetNumberOfAdapters, calls.getNumberOfAdapters, message) &&
-         LookUp(loader, library, texts::kGetAdapterName, calls.getAdapterName, message) &&
-         LookUp(loader, library, texts::kOpenAdapter, calls.openAdapter, message) &&
-         LookUp(loader, library, texts::kGetAdapterAttributes2, calls.getAdapterAttributes2,
-                message) &&
-         LookUp(loader, library, texts::kCloseAdapter, calls.closeAdapter, message) &&
-         LookUp(loader, library, texts::kFreeLibrary, calls.freeLibrary, message);
-}
-
 std::array<HBA_UINT8, 8> WwnKey(const HBA_WWN& wwn) {
   std::array<HBA_UINT8, 8> key{};
   std::memcpy(key.data(), wwn.wwn, key.size());
@@ -129,6 +99,21 @@ const VendorLibrary* VendorNamed(const std::string& vendor) {
     if (vendor == known->vendor) return known;
   }
   return nullptr;
+}
+
+bool ManagementCalls::lookUp(LibraryLoader& loader, void* library, std::string& missing) {
+  const auto look_up = [&](const char* name, auto& function) {
+    function =
+        reinterpret_cast<std::remove_reference_t<decltype(function)>>(loader.symbol(library, name));
+    if (function == nullptr) missing = name;
+    return function != nullptr;
+  };
+  return look_up(texts::kLoadLibrary, loadLibrary) &&
+         look_up(texts::kGetNumberOfAdapters, getNumberOfAdapters) &&
+         look_up(texts::kGetAdapterName, getAdapterName) &&
+         look_up(texts::kOpenAdapter, openAdapter) &&
+         look_up(texts::kGetAdapterAttributes2, getAdapterAttributes2) &&
+         look_up(texts::kCloseAdapter, closeAdapter) && look_up(texts::kFreeLibrary, freeLibrary);
 }
 
 int bindExtension(const char* adapter_name, const char* library_path, void* library, char* message,
@@ -190,9 +175,10 @@ VendorExtensionTable VendorExtensionTable::read(const VendorLibrary& vendor) {
   }
   LoadedLibrary library(loader, opened);
   ManagementCalls calls;
-  if (!LookUpAll(loader, library.get(), calls, message)) {
+  std::string missing;
+  if (!calls.lookUp(loader, library.get(), missing)) {
     table.status_ = kEntryPointMissing;
-    table.failure_message_ = message;
+    table.failure_message_ = texts::kMissingEntryPoint + missing;
     return table;
   }
   if (calls.loadLibrary() != 0) {

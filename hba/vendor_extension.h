@@ -9,6 +9,8 @@
 #include <string>
 
 #include "hba/hba_api.h"
+#include "hba/library_loader.h"
+#include "hba/vendor_extension_api.h"
 
 namespace fcfw::hba {
 
@@ -33,6 +35,21 @@ struct VendorLibrary {
 const VendorLibrary& VendorForAdapter(const char* adapter_name);
 // The vendor of that name ("QLogic", "Emulex" or "Brocade"); null for any other name.
 const VendorLibrary* VendorNamed(const std::string& vendor);
+
+// The seven entry points of a management library.
+struct ManagementCalls {
+  QRVFCLoadLibraryFunc loadLibrary = nullptr;
+  QRVFCGetNumberOfAdaptersFunc getNumberOfAdapters = nullptr;
+  QRVFCGetAdapterNameFunc getAdapterName = nullptr;
+  QRVFCOpenAdapterFunc openAdapter = nullptr;
+  QRVFCGetAdapterAttributes2Func getAdapterAttributes2 = nullptr;
+  QRVFCCloseAdapterFunc closeAdapter = nullptr;
+  QRVFCFreeLibraryFunc freeLibrary = nullptr;
+
+  // Looks the calls up in library in the order above: true when all are there, else false at
+  // the first that is not, with its name in missing (calls after it are left null).
+  bool lookUp(LibraryLoader& loader, void* library, std::string& missing);
+};
 
 inline constexpr std::size_t kMessageSize = 256;
 inline constexpr std::size_t kAdapterNameBufferSize = 1024;

@@ -7,33 +7,6 @@
 
 namespace fcfw::sim {
 
-const std::array<const char*, kEntryPointCount> kEntryPointNames = {
-    "GetVersionHandler",
-    "LoadLibraryHandler",
-    "FreeLibraryHandler",
-    "GetNumberOfAdaptersHandler",
-    "GetAdapterNameHandler",
-    "OpenAdapterHandler",
-    "CloseAdapterHandler",
-    "GetAdapterAttributesHandler",
-    "GetAdapterPortAttributesHandler",
-    "GetPortStatisticsHandler",
-    "GetDiscoveredPortAttributesHandler",
-    "GetPortAttributesByWWNHandler",
-    "SendCTPassThruHandler",
-    "RefreshInformationHandler",
-    "ResetStatisticsHandler",
-    "GetFcpTargetMappingHandler",
-    "GetFcpPersistentBindingHandler",
-    "GetEventBufferHandler",
-    "SetRNIDMgmtInfoHandler",
-    "GetRNIDMgmtInfoHandler",
-    "SendRNIDHandler",
-    "ScsiInquiryHandler",
-    "ReportLUNsHandler",
-    "ReadCapacityHandler",
-};
-
 std::size_t EntryPointIndex(std::string_view name) {
   constexpr std::string_view kSuffix = "Handler";
   for (std::size_t i = 0; i < kEntryPointCount; ++i) {

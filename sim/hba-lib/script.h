@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "hba/entry_point_names.h"
 #include "hba/hba_api.h"
 
 namespace fcfw::sim {
 
 // The slots of HBA_ENTRYPOINTS in their order; a LibraryScript::missing bit has the same index.
-inline constexpr std::size_t kEntryPointCount = 24;
-extern const std::array<const char*, kEntryPointCount> kEntryPointNames;
+using hba::kEntryPointCount;
+using hba::kEntryPointNames;
 
 // The index of a slot by its name in HBA_ENTRYPOINTS, which may be given without its "Handler"
 // suffix; kEntryPointCount for an unknown name.
