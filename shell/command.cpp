@@ -75,37 +75,45 @@ class ShieldedSignals {
   struct sigaction saved_[std::size(kShieldedSignals)];
 };
 
-// Spawn attributes that give the child the default dispositions of the shielded signals and an
-// empty signal mask.
-class ChildSignalDefaults {
+// posix_spawn's attributes, destroyed when the owner goes away.
+class SpawnAttributes {
  public:
-  ChildSignalDefaults() {
-    posix_spawnattr_init(&attributes_);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int signal : kShieldedSignals) sigaddset(&defaults, signal);
-    sigset_t empty;
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&attributes_, &defaults);
-    posix_spawnattr_setsigmask(&attributes_, &empty);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  }
-  ~ChildSignalDefaults() { posix_spawnattr_destroy(&attributes_); }
-  ChildSignalDefaults(const ChildSignalDefaults&) = delete;
-  ChildSignalDefaults& operator=(const ChildSignalDefaults&) = delete;
+  SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 
-  const posix_spawnattr_t* get() const { return &attributes_; }
+  posix_spawnattr_t* get() { return &attributes_; }
 
  private:
   posix_spawnattr_t attributes_;
 };
+
+// Gives the child the default dispositions of the shielded signals and an empty signal mask.
+void SetChildSignalDefaults(SpawnAttributes& attributes) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : kShieldedSignals) sigaddset(&defaults, signal);
+  sigset_t empty;
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(attributes.get(), &defaults);
+  posix_spawnattr_setsigmask(attributes.get(), &empty);
+  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+// Puts the child in a process group of its own.
+void SetOwnProcessGroup(SpawnAttributes& attributes) {
+  posix_spawnattr_setpgroup(attributes.get(), 0);
+  posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP);
+}
 
 }  // namespace
 
 int RunShellShielded(const std::string& command) {
   FlushOwnOutput();
   const ShieldedSignals shield;
-  const ChildSignalDefaults child_defaults;
+  SpawnAttributes child_defaults;
+  SetChildSignalDefaults(child_defaults);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, "/bin/sh", nullptr, child_defaults.get(), const_cast<char**>(argv),
@@ -134,23 +142,6 @@ class SpawnFileActions {
 
  private:
   posix_spawn_file_actions_t actions_;
-};
-
-// Spawn attributes that put the child in a process group of its own.
-class OwnProcessGroup {
- public:
-  OwnProcessGroup() {
-    posix_spawnattr_init(&attributes_);
-    posix_spawnattr_setpgroup(&attributes_, 0);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
-  }
-  ~OwnProcessGroup() { posix_spawnattr_destroy(&attributes_); }
-  OwnProcessGroup(const OwnProcessGroup&) = delete;
-  OwnProcessGroup& operator=(const OwnProcessGroup&) = delete;
-  const posix_spawnattr_t* get() const { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
 };
 
 int MillisecondsUntil(Clock::time_point deadline) {
@@ -190,7 +181,8 @@ BoundedCommandResult RunBoundedCommand(const std::string& command, const Command
   UniqueDescriptor write_end(ends[1]);
   SpawnFileActions actions;
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), STDOUT_FILENO);
-  const OwnProcessGroup group;
+  SpawnAttributes group;
+  SetOwnProcessGroup(group);
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t child = 0;
   if (posix_spawn(&child, "/bin/sh", actions.get(), group.get(), const_cast<char**>(argv),
