@@ -50,8 +50,8 @@ std::string SimMachine::ProgramFolder() {
 bool SimMachine::ProgramsOfThisBuild() { return ProgramFolder() == FCFW_BIN_DIR; }
 
 std::string SimMachine::ProgramPath(const std::string& program) {
-  const bool shipped =
-      program == "fcfw-emulex" || program == "fcfw-qlogic" || program == "fcfw-brocade";
+  const bool shipped = program == "fcfw-emulex" || program == "fcfw-qlogic" ||
+                       program == "fcfw-brocade" || program == "fcfw-capture";
   return (shipped ? ProgramFolder() : std::string(FCFW_BIN_DIR)) + "/" + program;
 }
 

@@ -58,9 +58,9 @@ class SimMachine {
   // The exit status valgrind gives a run in which it found errors.
   static constexpr int kValgrindFoundErrors = 99;
 
-  // The folder the shipped programs (fcfw-emulex, fcfw-qlogic, fcfw-brocade) are run from:
-  // FCFW_E2E_PROGRAMS when set (the portable build, for one), else this build's own. Whether
-  // they are this build's own. Test drivers always come from this build.
+  // The folder the shipped programs (fcfw-emulex, fcfw-qlogic, fcfw-brocade, fcfw-capture) are
+  // run from: FCFW_E2E_PROGRAMS when set (the portable build, for one), else this build's own.
+  // Whether they are this build's own. Test drivers always come from this build.
   static std::string ProgramFolder();
   static bool ProgramsOfThisBuild();
   // The path of program: a shipped program in ProgramFolder(), anything else in this build.
