@@ -47,7 +47,7 @@ in_userland "$root" --bind "$FCFW_ROOT" /fcfw/source --bind "$build" /fcfw/build
   /usr/bin/env PKG_CONFIG_PATH=/opt/libxml2/lib/pkgconfig /bin/sh -euc '
     cmake -S /fcfw/source -B /fcfw/build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFCFW_WERROR=ON \
       -DFCFW_PORTABLE=ON -DFCFW_BUILD_TESTS=OFF >/dev/null
-    cmake --build /fcfw/build -j"$1" --target fcfw-emulex fcfw-qlogic fcfw-brocade
+    cmake --build /fcfw/build -j"$1" --target fcfw-emulex fcfw-qlogic fcfw-brocade fcfw-capture
   ' sh "$FCFW_JOBS"
 
 executables=("$build"/bin/fcfw-{emulex,qlogic,brocade})

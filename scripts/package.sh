@@ -1,7 +1,7 @@
 #!/bin/bash
-# Assembles a firmware package: the vendor's executable, the catalogue as reference.xml and the
-# vendor's kit or tool, in a folder and in a .tar.gz of that folder, both named
-# fcfw-VENDOR-VERSION.
+# Assembles a firmware package: the vendor's executable, fcfw-capture (which support asks for when
+# a discovery goes wrong), the catalogue as reference.xml and the vendor's kit or tool, in a
+# folder and in a .tar.gz of that folder, both named fcfw-VENDOR-VERSION.
 #
 #   scripts/package.sh [--bin DIR] [--allow-host-build] [--output DIR] [--version VERSION]
 #                      VENDOR CATALOGUE KIT
@@ -16,9 +16,9 @@
 #                       exactly one elxflashStandalone*/lx/elxflash.sh
 #              qlogic:  the QLogic update tool, shipped as zkqlafwupdate
 #              brocade: the Brocade boot-code tool, shipped as bcu_bootupdate
-#   --bin DIR      where fcfw-VENDOR is taken from (default: build-portable/bin of the source
-#                  tree, which scripts/build-portable.sh makes; for fcfw-package, the installed
-#                  programs)
+#   --bin DIR      where fcfw-VENDOR and fcfw-capture are taken from (default: build-portable/bin
+#                  of the source tree, which scripts/build-portable.sh makes; for fcfw-package,
+#                  the installed programs)
 #   --allow-host-build  ships an executable that needs more than glibc's libraries, or a newer
 #                  glibc than the servers packages go to have (scripts/check-portable.sh tells);
 #                  without it such an executable is refused
@@ -26,7 +26,7 @@
 #                  earlier package of the same name there is replaced
 #   --version V    the package's version (default: the catalogue's version attribute)
 #
-# In the package the executable and a tool are 0755, reference.xml and a kit archive 0644, the
+# In the package the executables and a tool are 0755, reference.xml and a kit archive 0644, the
 # folder 0755; files are copied, never linked (the programs refuse to run a tool reached through
 # a symbolic link). The archive holds the folder, owned by root. The package is unpacked
 # somewhere writable: fcfw-emulex unpacks its kit beside itself, and every program writes its
@@ -93,6 +93,7 @@ case $vendor in
   *) echo "package: unknown vendor '$vendor' (emulex, qlogic or brocade)" >&2; usage ;;
 esac
 program=fcfw-$vendor
+programs=("$program" fcfw-capture)
 
 for tool in xmllint tar gzip unzip readelf objdump; do
   command -v "$tool" >/dev/null || fail "$tool is missing"
@@ -118,14 +119,16 @@ for element in discovery_app_path installer_app_path; do
     fail "$catalogue: $element runs '$runs', not $program: a catalogue of another vendor?"
 done
 
-# The executable.
-[ -f "$bin/$program" ] && [ -x "$bin/$program" ] || fail "$bin/$program: no such executable"
-# Built to run on every server packages go to, unless told otherwise.
-if [ -z "$allow_host_build" ] && ! needs=$("$check_portable" "$bin/$program"); then
-  printf '%s\n' "$needs" >&2
-  fail "$bin/$program would not run on every server packages go to" \
-    "(scripts/build-portable.sh makes one that does; --allow-host-build ships this one anyway)"
-fi
+# The executables, each built to run on every server packages go to, unless told otherwise.
+for executable in "${programs[@]}"; do
+  [ -f "$bin/$executable" ] && [ -x "$bin/$executable" ] ||
+    fail "$bin/$executable: no such executable"
+  if [ -z "$allow_host_build" ] && ! needs=$("$check_portable" "$bin/$executable"); then
+    printf '%s\n' "$needs" >&2
+    fail "$bin/$executable would not run on every server packages go to" \
+      "(scripts/build-portable.sh makes one that does; --allow-host-build ships this one anyway)"
+  fi
+done
 
 # The kit or tool.
 [ -f "$kit" ] || fail "$kit: no such file"
@@ -151,7 +154,9 @@ stage=$(mktemp -d "$output/.$name.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 umask 022
 mkdir -m 0755 "$stage/$name"
-install -m 0755 "$bin/$program" "$stage/$name/$program"
+for executable in "${programs[@]}"; do
+  install -m 0755 "$bin/$executable" "$stage/$name/$executable"
+done
 install -m 0644 "$catalogue" "$stage/$name/reference.xml"
 install -m "$kit_mode" "$kit" "$stage/$name/$kit_name"
 tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner -czf "$stage/$name.tar.gz" "$name"

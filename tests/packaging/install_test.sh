@@ -1,5 +1,5 @@
 #!/bin/bash
-# cmake --install into a fresh prefix: exactly the three executables, the package authors'
+# cmake --install into a fresh prefix: exactly the four executables, the package authors'
 # commands with their companions, the manual pages, the two schemas and the logrotate snippet
 # land there, as copies of what the tree holds, with the permissions they need; man finds the
 # pages under the prefix, and the installed commands work from there.
@@ -22,7 +22,9 @@ cat >"$expected" <<TABLE
 755 | sbin/fcfw-emulex                          | $build/bin/fcfw-emulex
 755 | sbin/fcfw-qlogic                          | $build/bin/fcfw-qlogic
 755 | sbin/fcfw-brocade                         | $build/bin/fcfw-brocade
+755 | sbin/fcfw-capture                         | $build/bin/fcfw-capture
 644 | share/man/man8/fcfw.8                     | $source_dir/man/fcfw.8
+644 | share/man/man8/fcfw-capture.8             | $source_dir/man/fcfw-capture.8
 755 | bin/fcfw-package                          | $build/installed/fcfw-package
 755 | bin/fcfw-check-catalogue                  | $build/installed/fcfw-check-catalogue
 755 | libexec/fcfw/check-portable               | $source_dir/scripts/check-portable.sh
@@ -49,7 +51,7 @@ wanted=$(sed 's/^[^|]*| *\([^ |]*\) .*/\1/' "$expected" | sort)
 [ "$installed" = "$wanted" ] || fail_case "nothing else" "installed:
 $installed"
 
-for page in man8/fcfw.8 man1/fcfw-package.1 man1/fcfw-check-catalogue.1; do
+for page in man8/fcfw.8 man8/fcfw-capture.8 man1/fcfw-package.1 man1/fcfw-check-catalogue.1; do
   name=$(basename "${page%.*}")
   found=$(man -M "$prefix/share/man" -w "$name" 2>&1)
   [ "$found" = "$prefix/share/man/$page" ] || fail_case "man finds $name" "$found"

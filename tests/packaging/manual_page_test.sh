@@ -1,14 +1,15 @@
 #!/bin/bash
-# The manual pages fcfw(8), fcfw-package(1) and fcfw-check-catalogue(1): groff and man format
-# them without a single warning, at the widths of a terminal, and fcfw(8) keeps the sections
-# administrators look for.
+# The manual pages fcfw(8), fcfw-capture(8), fcfw-package(1) and fcfw-check-catalogue(1): groff
+# and man format them without a single warning, at the widths of a terminal, and fcfw(8) keeps
+# the sections administrators look for.
 #
 #   manual_page_test.sh SOURCE_DIR
 source "$(dirname "$0")/cases.sh"
 require_tools groff man
 export LC_ALL=C.UTF-8
 
-for page in "$1/man/fcfw-package.1" "$1/man/fcfw-check-catalogue.1" "$1/man/fcfw.8"; do
+for page in "$1/man/fcfw-package.1" "$1/man/fcfw-check-catalogue.1" "$1/man/fcfw-capture.8" \
+  "$1/man/fcfw.8"; do
   groff -man -ww -z "$page" 2>"$work/err"
   status=$?
   [ $status -eq 0 ] && [ ! -s "$work/err" ] ||

@@ -31,7 +31,8 @@ run_package() {
 }
 
 # expect_package CASE VENDOR NAME KIT_SOURCE KIT_NAME KIT_MODE CATALOGUE ARGS...: the assembler
-# run with ARGS makes the package NAME of the vendor's executable, CATALOGUE and the kit.
+# run with ARGS makes the package NAME of the vendor's executable, fcfw-capture, CATALOGUE and the
+# kit.
 expect_package() {
   local name=$1 vendor=$2 package_name=$3 kit=$4 kit_name=$5 kit_mode=$6 catalogue=$7
   shift 7
@@ -47,6 +48,7 @@ expect_package() {
   local expected actual
   expected=$(printf '%s\n' "drwxr-xr-x 0/0 $package_name/" \
     "-rwxr-xr-x 0/0 $package_name/fcfw-$vendor" \
+    "-rwxr-xr-x 0/0 $package_name/fcfw-capture" \
     "$kit_mode 0/0 $package_name/$kit_name" \
     "-rw-r--r-- 0/0 $package_name/reference.xml" | sort -k3)
   actual=$(tar -tvzf "$archive" | awk '{print $1, $2, $6}' | sort -k3)
@@ -56,7 +58,8 @@ expected
 $expected"
   # The folder beside it holds the same files, copied whole.
   local file source
-  for file in "fcfw-$vendor:$bin/fcfw-$vendor" "reference.xml:$catalogue" "$kit_name:$kit"; do
+  for file in "fcfw-$vendor:$bin/fcfw-$vendor" "fcfw-capture:$bin/fcfw-capture" \
+    "reference.xml:$catalogue" "$kit_name:$kit"; do
     source=${file#*:} file=${file%%:*}
     if [ -L "$output/$package_name/$file" ] || ! cmp -s "$source" "$output/$package_name/$file"; then
       fail_case "$name" "$file in the folder is not a copy of $source"
@@ -93,11 +96,13 @@ echo "not an archive" >"$work/elxflashStandalone-text.zip"
     zip -q -r ../elxflashStandalone-escaping.zip elxflashStandalone-a &&
     cd inner && zip -q ../../elxflashStandalone-escaping.zip ../../versioned.xml
 ) || fail_case "inputs" "the kits could not be made"
-mkdir "$work/no-executables"
+mkdir "$work/no-executables" "$work/no-capture"
+cp "$bin/fcfw-brocade" "$work/no-capture/"
 # An executable that needs no shared library at all runs on every server.
 mkdir "$work/static"
 printf 'int main(void) { return 0; }\n' >"$work/static.c"
 cc -static -o "$work/static/fcfw-qlogic" "$work/static.c" || fail_case "inputs" "no static executable"
+cp "$work/static/fcfw-qlogic" "$work/static/fcfw-capture"
 
 expect_package "emulex sample" emulex fcfw-emulex-1.0 "$emulex_kit" \
   elxflashStandalone-linux-12.8.614.23.zip -rw-r--r-- "$(catalogue_of emulex)" \
@@ -128,6 +133,8 @@ expect_refusal "another vendor's catalogue" 1 "runs 'fcfw-emulex', not fcfw-qlog
   --version 1 qlogic "$(catalogue_of emulex)" "$qlogic_tool"
 expect_refusal "executable missing" 1 "fcfw-brocade: no such executable" \
   --bin "$work/no-executables" --version 1 brocade "$(catalogue_of brocade)" "$brocade_tool"
+expect_refusal "capture program missing" 1 "fcfw-capture: no such executable" \
+  --bin "$work/no-capture" --version 1 brocade "$(catalogue_of brocade)" "$brocade_tool"
 expect_refusal "tool missing" 1 "no such file" \
   --version 1 brocade "$(catalogue_of brocade)" "$work/bcu_bootupdate"
 expect_refusal "kit of another name" 1 "must be named elxflashStandalone*.zip" \

@@ -22,7 +22,7 @@ skip_or_fail() {
   esac
 }
 [ "$(id -u)" = 0 ] || skip_or_fail "debootstrap and chroot need root"
-for program in fcfw-emulex fcfw-qlogic fcfw-brocade; do
+for program in fcfw-emulex fcfw-qlogic fcfw-brocade fcfw-capture; do
   [ -x "$portable/$program" ] || skip_or_fail "no $portable/$program (scripts/build-portable.sh)"
 done
 require_tools debootstrap unshare chroot tar gzip unzip readelf objdump cmp
@@ -70,6 +70,7 @@ runs_in_userland='
   done
   run emulex-discovery /packages/fcfw-emulex-1.0 ./fcfw-emulex /s /d discovery.xml
   cp /packages/fcfw-emulex-1.0/discovery.xml /results/ 2>/dev/null
+  run capture /packages/fcfw-emulex-1.0 ./fcfw-capture /results/capture
   : >/etc/hba.conf
   for vendor in qlogic brocade; do
     run "$vendor-empty-hba-conf" "/packages/fcfw-$vendor-1.0" "./fcfw-$vendor" /d discovery.xml
@@ -107,6 +108,10 @@ for userland in "debian-11 bullseye" "debian-13 trixie"; do
   expect_run "$results" emulex-discovery 3 "$work/nothing.txt"
   cmp -s "$source_dir/tests/e2e/golden/emulex-server-discovery.xml" "$results/discovery.xml" ||
     fail_case "$name emulex-discovery" "the document differs from the one on the build machine"
+  # The capture, started again for each of its readings, unpacks the kit into its own folder.
+  expect_run "$results" capture 0 "$work/nothing.txt"
+  cmp -s "$work/emulex-machine/ports" "$results/capture/emulex/ports" ||
+    fail_case "$name capture" "emulex/ports is not what the kit's query printed"
   for vendor in qlogic brocade; do
     expect_run "$results" "$vendor-empty-hba-conf" 7 \
       "$source_dir/tests/packaging/expected/no-supported-adapters.txt"
