@@ -1,7 +1,8 @@
 // What a discovery run (`fcfw-VENDOR /s /d discovery.xml`) costs on simulated machines: the
 // sample machines, machines of 1, 16 and 64 adapters, and 16 adapters in sysfs trees of about
-// 2.5 k, 20 k and 200 k entries. Every case reports the processes the run started, the
-// instructions of the program's own process (cachegrind, children not followed), the CPU time
+// 2.5 k, 20 k and 200 k entries; and what a capture of such a machine (`fcfw-capture --force
+// FOLDER`, run in the vendor's package) costs. Every case reports the processes the run started,
+// the instructions of the program's own process (cachegrind, children not followed), the CPU time
 // of the program with all its children, and the wall time.
 //
 // Runs as root: the process takes a private mount namespace and lays each machine over /sys,
@@ -183,6 +184,9 @@ int Run(const std::vector<std::string>& argv) {
   return status;
 }
 
+// What is measured on a machine.
+enum class Measured { kDiscovery, kCapture };
+
 // A machine laid out in a folder of its own, and laid over the namespace's / while in use.
 class Machine {
  public:
@@ -235,7 +239,10 @@ class Machine {
     mounted_.clear();
   }
 
-  std::vector<std::string> command() const {
+  std::vector<std::string> command(Measured what) const {
+    if (what == Measured::kCapture) {
+      return {ProgramsFolder() + "/fcfw-capture", "--force", (work_ / "capture").string()};
+    }
     return {ProgramsFolder() + "/fcfw-" + vendor_.name, "/s", "/d", "discovery.xml"};
   }
   long sysfsEntries() const { return sysfs_entries_; }
@@ -256,11 +263,11 @@ class Machine {
 };
 
 // Processes the run started: the successful execs that strace sees, less the program's own.
-long ProcessesStarted(const Machine& machine) {
+long ProcessesStarted(const std::vector<std::string>& program) {
   const std::string trace = "/tmp/fcfw-discovery-bench.strace";
   std::vector<std::string> command = {"/usr/bin/strace", "-f", "-qq", "-e",
                                       "trace=execve",    "-o", trace};
-  for (const std::string& arg : machine.command()) command.push_back(arg);
+  for (const std::string& arg : program) command.push_back(arg);
   Run(command);
   std::istringstream lines(Read(trace));
   long execs = 0;
@@ -274,11 +281,11 @@ long ProcessesStarted(const Machine& machine) {
 }
 
 // Instructions of the program's own process, as cachegrind counts them.
-long OwnInstructions(const Machine& machine) {
+long OwnInstructions(const std::vector<std::string>& program) {
   const std::string log = "/tmp/fcfw-discovery-bench.cachegrind";
   std::vector<std::string> command = {"/usr/bin/valgrind", "--tool=cachegrind", "--cache-sim=no",
                                       "--cachegrind-out-file=/dev/null", "--log-file=" + log};
-  for (const std::string& arg : machine.command()) command.push_back(arg);
+  for (const std::string& arg : program) command.push_back(arg);
   Run(command);
   const std::string text = Read(log);
   fs::remove(log);
@@ -291,19 +298,21 @@ long OwnInstructions(const Machine& machine) {
   return std::atol(digits.c_str());
 }
 
-void Discovery(benchmark::State& state, const Vendor* vendor, const char* sample, int adapters,
-               int entries) {
+void Measure(benchmark::State& state, Measured what, const Vendor* vendor, const char* sample,
+             int adapters, int entries) {
   try {
     Machine machine(*vendor, sample, adapters, entries);
     machine.layOver();
-    const std::vector<std::string> command = machine.command();
-    if (WEXITSTATUS(Run(command)) != 3) {
+    const std::vector<std::string> command = machine.command(what);
+    // A discovery ends with 3, a capture that read everything with 0.
+    const int expected = what == Measured::kCapture ? 0 : 3;
+    if (WEXITSTATUS(Run(command)) != expected) {
       machine.takeAway();
-      state.SkipWithError("the discovery did not end with 3");
+      state.SkipWithError(("the run did not end with " + std::to_string(expected)).c_str());
       return;
     }
-    state.counters["processes"] = static_cast<double>(ProcessesStarted(machine));
-    state.counters["own_Minstr"] = static_cast<double>(OwnInstructions(machine)) / 1e6;
+    state.counters["processes"] = static_cast<double>(ProcessesStarted(command));
+    state.counters["own_Minstr"] = static_cast<double>(OwnInstructions(command)) / 1e6;
     state.counters["sysfs_entries"] = static_cast<double>(machine.sysfsEntries());
     double cpu_ms = 0;
     for (auto _ : state) {
@@ -325,8 +334,8 @@ void Discovery(benchmark::State& state, const Vendor* vendor, const char* sample
 }
 
 void Register(const std::string& name, const Vendor* vendor, const char* sample, int adapters,
-              int entries) {
-  benchmark::RegisterBenchmark(name.c_str(), Discovery, vendor, sample, adapters, entries)
+              int entries, Measured what = Measured::kDiscovery) {
+  benchmark::RegisterBenchmark(name.c_str(), Measure, what, vendor, sample, adapters, entries)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(10);
@@ -357,6 +366,13 @@ int main(int argc, char** argv) {
     for (int entries : {2500, 20000, 200000}) {
       Register(std::string("Sysfs16/") + vendor->name + "/" + std::to_string(entries), vendor, "",
                16, entries);
+    }
+  }
+  Register("Capture/hba-server", &kQLogic, "hba-server", 0, 0, Measured::kCapture);
+  for (const Vendor* vendor : {&kQLogic, &kBrocade}) {
+    for (int adapters : {1, 64}) {
+      Register(std::string("Capture/") + vendor->name + "/" + std::to_string(adapters), vendor, "",
+               adapters, 2500, Measured::kCapture);
     }
   }
   benchmark::Initialize(&argc, argv);
