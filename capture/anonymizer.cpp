@@ -149,17 +149,7 @@ std::string Numbered(const char* prefix, std::size_t number, int width) {
 Anonymizer::Anonymizer(const std::vector<std::string>& scripts,
                        const std::vector<std::string>& texts, const std::string& host_name) {
   for (const std::string& script : scripts) learnScript(script);
-  for (const std::string& text : texts) {
-    for (std::size_t at = 0; at + kWwnTextLength <= text.size(); ++at) {
-      for (char separator : {':', '-'}) {
-        WwnBytes wwn{};
-        if (ParseSeparatedWwn(text, at, separator, wwn) &&
-            StandsAlone(text, at, kWwnTextLength, separator)) {
-          learnWwn(wwn);
-        }
-      }
-    }
-  }
+  for (const std::string& text : texts) learnWwnsIn(text);
   assignWwnStandIns();
   const std::string first_label = host_name.substr(0, host_name.find('.'));
   for (const std::string& name : {host_name, first_label}) {
@@ -185,11 +175,15 @@ void Anonymizer::learnScript(const std::string& script) {
     }
   }
   // WWNs inside the other texts (names, comments) too.
-  for (std::size_t at = 0; at + kWwnTextLength <= script.size(); ++at) {
+  learnWwnsIn(script);
+}
+
+void Anonymizer::learnWwnsIn(const std::string& text) {
+  for (std::size_t at = 0; at + kWwnTextLength <= text.size(); ++at) {
     for (char separator : {':', '-'}) {
       WwnBytes wwn{};
-      if (ParseSeparatedWwn(script, at, separator, wwn) &&
-          StandsAlone(script, at, kWwnTextLength, separator)) {
+      if (ParseSeparatedWwn(text, at, separator, wwn) &&
+          StandsAlone(text, at, kWwnTextLength, separator)) {
         learnWwn(wwn);
       }
     }

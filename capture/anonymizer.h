@@ -39,6 +39,8 @@ class Anonymizer {
 
  private:
   void learnScript(const std::string& script);
+  // Every WWN written as eight pairs joined by ":" or "-" in text.
+  void learnWwnsIn(const std::string& text);
   void learnWwn(const WwnBytes& wwn);
   void learnSerial(const std::string& serial);
   void learnNodeName(const std::string& name);

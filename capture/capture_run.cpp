@@ -268,6 +268,12 @@ void CaptureRun::takeLibrary(const ChildRun& run, LibrarySummary summary) {
     summary_.problems.push_back(summary.path +
                                 " has the file name of another library read; "
                                 "the stand-in library answers both from one script");
+  } else if (report.placement.empty()) {
+    summary.outcome = "read, but not placed: its path is not absolute";
+    summary_.problems.push_back(summary.path +
+                                " is listed by a path that is not absolute; a "
+                                "replay does not place it");
+    libraries_.push_back({file_name, report.script, summary_.libraries.size()});
   } else {
     summary.outcome = "read";
     summary.placement = report.placement;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hba/attribute_text.h"
 #include "hba/fixed_text.h"
 
 namespace fcfw::capture {
@@ -20,16 +21,6 @@ bool SameWwn(const HBA_WWN& a, const HBA_WWN& b) {
 }
 
 bool IsZero(const HBA_WWN& wwn) { return SameWwn(wwn, HBA_WWN{}); }
-
-std::string Fc4Types(const HBA_FC4TYPES& types) {
-  std::string text;
-  for (unsigned char byte : types.bits) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
-  }
-  return text;
-}
 
 bool IsZero(const HBA_FC4TYPES& types) {
   for (unsigned char byte : types.bits) {
@@ -122,10 +113,10 @@ void WritePort(const PortReading& port, const HBA_WWN& node_wwn, std::string& te
   lines.numberUnlessZero("state", attributes.PortState);
   lines.numberUnlessZero("supported_class_of_service", attributes.PortSupportedClassofService);
   if (!IsZero(attributes.PortSupportedFc4Types)) {
-    lines.line("supported_fc4_types " + Fc4Types(attributes.PortSupportedFc4Types));
+    lines.line("supported_fc4_types " + hba::Fc4TypesText(attributes.PortSupportedFc4Types));
   }
   if (!IsZero(attributes.PortActiveFc4Types)) {
-    lines.line("active_fc4_types " + Fc4Types(attributes.PortActiveFc4Types));
+    lines.line("active_fc4_types " + hba::Fc4TypesText(attributes.PortActiveFc4Types));
   }
   lines.field("symbolic_name", attributes.PortSymbolicName);
   lines.field("os_device_name", attributes.OSDeviceName);
@@ -233,6 +224,8 @@ std::string LibraryScriptText(const LibraryReading& reading) {
 }
 
 std::string LibraryPlacementLine(const LibraryReading& reading) {
+  // A path found through the loader's search or the working directory names no one place.
+  if (reading.path.empty() || reading.path.front() != '/') return "";
   std::string line = reading.path.substr(reading.path.find_first_not_of('/'));
   if (reading.listed && reading.opened && !reading.registers) {
     return line + " without HBA_RegisterLibrary";

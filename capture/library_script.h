@@ -15,7 +15,8 @@ std::string LibraryScriptText(const LibraryReading& reading);
 
 // The line of the machine's library list that places a stand-in at the reading's path: the path
 // relative to "/", followed by " without SYMBOL" when the stand-in must lack an entry point the
-// library lacks (its registration, or the first missing management call).
+// library lacks (its registration, or the first missing management call). Empty for a path that
+// is not absolute: where the loader found that library is no fixed place.
 std::string LibraryPlacementLine(const LibraryReading& reading);
 
 // text as a script value: "\\" for a backslash, "\xNN" for bytes below 0x20 and from 0x7F up.

@@ -77,6 +77,16 @@ std::string WwnText(const HBA_WWN& wwn) {
   return text;
 }
 
+std::string Fc4TypesText(const HBA_FC4TYPES& types) {
+  std::string text;
+  for (unsigned char byte : types.bits) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    text += pair;
+  }
+  return text;
+}
+
 std::string speedText(HBA_PORTSPEED speed) {
   for (const NamedValue<HBA_PORTSPEED>& entry : kSpeeds) {
     if ((speed & entry.value) != 0) return entry.text;

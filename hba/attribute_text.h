@@ -13,6 +13,8 @@ void cleanText(char* text);
 
 // The 8 bytes as upper-case hexadecimal pairs joined by ":" (23 characters).
 std::string WwnText(const HBA_WWN& wwn);
+// The 32 bytes as 64 lower-case hexadecimal digits, first byte first.
+std::string Fc4TypesText(const HBA_FC4TYPES& types);
 
 // "Not Negotiated", "16 GB", "10 GB", "8 GB", "4 GB", "2 GB" or "1 GB" for the first of the speed
 // bits set, tested in that order; "Unknown" for none of them.

@@ -195,6 +195,9 @@ TEST(LibraryScriptTest, PlacementLines) {
   };
   for (const Row& row : rows) {
     LibraryReading reading;
+    reading.path = "libx.so";
+    reading.opened = reading.registers = true;
+    EXPECT_EQ(LibraryPlacementLine(reading), "") << "a name the loader searches for";
     reading.path = "/usr/lib/libx.so";
     reading.opened = true;
     reading.listed = row.listed;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/sim_machine.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_search.h"
 
@@ -271,28 +272,6 @@ TEST(CaptureTest, UsageErrorsWriteNothing) {
   EXPECT_EQ(help.status, kCaptured);
   EXPECT_NE(help.out.find("Usage: fcfw-capture"), std::string::npos);
 }
-
-// Sets a variable of the process (and so of the programs it runs) for the owner's life.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedVariable() {
-    if (saved_.empty()) {
-      unsetenv(name_);
-    } else {
-      setenv(name_, saved_.c_str(), 1);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::string saved_;
-};
 
 TEST(CaptureTest, ALibraryThatCrashesOrHangsCostsOnlyItsOwnPart) {
   REQUIRE_SIMULATED_MACHINE();

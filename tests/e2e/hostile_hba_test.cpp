@@ -19,6 +19,7 @@
 #include "framework/exit_codes.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/expected_output.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_search.h"
 
@@ -47,31 +48,6 @@ void Replace(std::string& text, const std::string& from, const std::string& to) 
   ASSERT_NE(at, std::string::npos) << from;
   text.replace(at, from.size(), to);
 }
-
-// An environment variable set while it lives.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    const char* saved = std::getenv(name);
-    had_ = saved != nullptr;
-    if (had_) saved_ = saved;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedVariable() {
-    if (had_) {
-      setenv(name_, saved_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string saved_;
-};
 
 // Whether the process is gone; one killed a moment ago may still await its reaper.
 bool ProcessGone(pid_t process) {

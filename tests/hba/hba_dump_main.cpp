@@ -45,16 +45,6 @@ std::string Hex(unsigned value) {
   return text;
 }
 
-std::string Fc4Types(const HBA_FC4TYPES& types) {
-  std::string text;
-  for (unsigned char byte : types.bits) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
-  }
-  return text;
-}
-
 void PrintPort(const FcHbaPort& port) {
   std::printf(" port %u\n", port.portIndex());
   PrintField("portWwn", port.portWwnText());
@@ -68,8 +58,8 @@ void PrintPort(const FcHbaPort& port) {
   PrintField("portSpeed", Hex(port.portSpeed()) + " " + speedText(port.portSpeed()));
   PrintField("portMaxFrameSize", std::to_string(port.portMaxFrameSize()));
   PrintField("fabricName", port.fabricNameText());
-  PrintField("supportedFc4Types", Fc4Types(port.supportedFc4Types()));
-  PrintField("activeFc4Types", Fc4Types(port.activeFc4Types()));
+  PrintField("supportedFc4Types", Fc4TypesText(port.supportedFc4Types()));
+  PrintField("activeFc4Types", Fc4TypesText(port.activeFc4Types()));
   std::string counters;
   for (HBA_INT64 counter : port.statistics()) {
     counters += (counters.empty() ? "" : " ") + std::to_string(counter);
