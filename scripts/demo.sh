@@ -1,7 +1,8 @@
 #!/bin/bash
 # The main job on three simulated servers, one per adapter vendor: for each, the real program
 # runs a self-discovery (/d), whose document is summarised one row per adapter image, then an
-# update run, whose console output and exit code are shown. Installs the Debian packages it
+# update run, whose console output and exit code are shown. Then a capture of one server,
+# replayed, and (as root) a fleet. Installs the Debian packages it
 # needs when they are missing, and builds the programs first.
 #
 #   scripts/demo.sh
@@ -10,10 +11,10 @@ source "$(dirname "$0")/common.sh"
 
 ensure_packages "${FCFW_BUILD_PACKAGES[@]}"
 cd "$FCFW_ROOT"
-echo "Building fcfw-emulex, fcfw-qlogic and fcfw-brocade (build/)..."
+echo "Building fcfw-emulex, fcfw-qlogic, fcfw-brocade and fcfw-capture (build/)..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$FCFW_JOBS" --target fcfw-emulex fcfw-qlogic fcfw-brocade sim_packages \
-  fcfw_sim_hba >/dev/null
+cmake --build build -j "$FCFW_JOBS" --target fcfw-emulex fcfw-qlogic fcfw-brocade fcfw-capture \
+  sim_packages fcfw_sim_hba >/dev/null
 
 work_root=$(mktemp -d /tmp/fcfw-demo.XXXXXX)
 trap 'rm -rf "$work_root"' EXIT
@@ -120,6 +121,28 @@ management library; the installed boot code is the adapter's option ROM version.
 
 banner "The log of the last server, /var/qrv/Component.log, with the flash tool's own output"
 cat "$work_root/brocade/var/qrv/Component.log"
+
+# Reporting a problem: a capture of the QLogic server, replayed on a machine of its own.
+banner "Reporting a problem: fcfw-capture --anonymize on the QLogic server, then replayed"
+capture_work=$work_root/capture
+sim/lay-out-machine qlogic-server "$capture_work" build
+cp -r build/sim/packages/qlogic "$capture_work/package"
+sim/run-in-sim "$capture_work" -- "$FCFW_ROOT/build/bin/fcfw-capture" --anonymize \
+  "$work_root/server-capture"
+echo "fcfw-capture ended with $(cat "$capture_work/status"); the folder holds:"
+(cd "$work_root/server-capture" && find . -type f | sort | sed 's/^\.\//   | /')
+echo "The first adapter as the QLogic library answered it (its WWNs are stand-ins):"
+awk '/^adapter/ { n++ } n == 1' "$work_root/server-capture/hba/libqlsdm-x86_64.so.conf" |
+  sed 's/^/   | /'
+replay_work=$work_root/replay
+sim/lay-out-machine "$work_root/server-capture" "$replay_work" build
+cp -r build/sim/packages/qlogic "$replay_work/package"
+sim/run-in-sim "$replay_work" -- "$FCFW_ROOT/build/bin/fcfw-qlogic" /s /d discovery.xml
+if cmp -s "$work_root/qlogic/package/discovery.xml" "$replay_work/package/discovery.xml"; then
+  echo "Replayed, fcfw-qlogic writes the same discovery document as on the server itself."
+else
+  echo "Replayed, fcfw-qlogic writes another discovery document than on the server itself!"
+fi
 
 # The fleet part: the Ansible collection (ansible/) over three simulated servers reached by SSH.
 if [ "$(id -u)" = 0 ] && ensure_packages "${FCFW_FLEET_PACKAGES[@]}"; then
