@@ -1,5 +1,6 @@
 #include "capture/capture_run.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +67,8 @@ constexpr const char* kUnpackCommandHead = "unzip -o -q ";
 // then goes to standard error, so that what a library prints cannot mix with the report.
 class ReportChannel {
  public:
-  ReportChannel() : descriptor_(dup(STDOUT_FILENO)) {
+  // (Closed on exec: whatever a library starts must not hold the report open.)
+  ReportChannel() : descriptor_(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)) {
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
   }
@@ -389,8 +391,9 @@ void CaptureRun::readEmulexQuery(const std::string& package) {
 
 void CaptureRun::readQLogicQuery(const std::string& package) {
   const std::string name = BaseName(QLogicComp::tool::kToolPath);
+  // The program runs no tool reached through a link, nor anything but a file.
   struct stat status;
-  if (stat((package + "/" + name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  if (lstat((package + "/" + name).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
   const std::string tool = "the QLogic tool's query";
   // A copy made runnable in the capture's own folder: the package is not changed.
   const std::string scratch = std::string(place::kScratch) + "/qlogic";
@@ -433,6 +436,7 @@ void CaptureRun::anonymize() {
     for (std::string& note : library.notes) note = anonymizer.text(note);
   }
   for (std::string& problem : summary_.problems) problem = anonymizer.text(problem);
+  summary_.package_folder = anonymizer.text(summary_.package_folder);
   summary_.host_name.clear();
 }
 
