@@ -44,7 +44,7 @@ class ScriptLines {
     if (value != 0) text_ += indent_ + key + ' ' + Hex(value) + '\n';
   }
   void wwnUnlessZero(const char* key, const HBA_WWN& wwn) {
-    if (!IsZero(wwn)) text_ += indent_ + key + ' ' + ScriptWwn(wwn) + '\n';
+    if (!IsZero(wwn)) text_ += indent_ + key + ' ' + hba::WwnText(wwn) + '\n';
   }
   template <std::size_t N>
   void field(const char* key, const char (&field)[N]) {
@@ -90,7 +90,7 @@ void WriteExtension(const ExtensionReading& extension, const HBA_WWN& node_wwn,
   lines.hexUnlessZero("pci_function", block.pciFunction);
   lines.hexUnlessZero("pci_domain", block.pciDomain);
   if (!SameWwn(block.standard.NodeWWN, node_wwn)) {
-    lines.line("extended_node_wwn " + ScriptWwn(block.standard.NodeWWN));
+    lines.line("extended_node_wwn " + hba::WwnText(block.standard.NodeWWN));
   }
 }
 
@@ -105,7 +105,7 @@ void WritePort(const PortReading& port, const HBA_WWN& node_wwn, std::string& te
   const HBA_PORTATTRIBUTES& attributes = port.attributes;
   lines.wwnUnlessZero("port_wwn", attributes.PortWWN);
   if (!SameWwn(attributes.NodeWWN, node_wwn)) {
-    lines.line("node_wwn " + ScriptWwn(attributes.NodeWWN));
+    lines.line("node_wwn " + hba::WwnText(attributes.NodeWWN));
   }
   lines.wwnUnlessZero("fabric_name", attributes.FabricName);
   lines.hexUnlessZero("fc_id", attributes.PortFcId);
@@ -188,13 +188,6 @@ std::string EscapeScriptText(const std::string& text) {
     }
   }
   return escaped;
-}
-
-std::string ScriptWwn(const HBA_WWN& wwn) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x:%02x:%02x", wwn.wwn[0],
-                wwn.wwn[1], wwn.wwn[2], wwn.wwn[3], wwn.wwn[4], wwn.wwn[5], wwn.wwn[6], wwn.wwn[7]);
-  return text;
 }
 
 std::string LibraryScriptText(const LibraryReading& reading) {

@@ -22,7 +22,4 @@ std::string LibraryPlacementLine(const LibraryReading& reading);
 // text as a script value: "\\" for a backslash, "\xNN" for bytes below 0x20 and from 0x7F up.
 std::string EscapeScriptText(const std::string& text);
 
-// The 8 bytes as lower-case hexadecimal pairs joined by ":".
-std::string ScriptWwn(const HBA_WWN& wwn);
-
 }  // namespace fcfw::capture

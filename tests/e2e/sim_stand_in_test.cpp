@@ -17,6 +17,7 @@
 #include "hba/hba_api.h"
 #include "tests/e2e/sim_machine.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/text_search.h"
 
@@ -118,23 +119,13 @@ TEST(StandInLibraryTest, CountBeyondTheAdapterBlocksGivesAdaptersWithoutNames) {
 class LoadedStandIn {
  public:
   LoadedStandIn() {
-    const char* saved = std::getenv(kFolderVariable);
-    had_folder_ = saved != nullptr;
-    if (had_folder_) saved_folder_ = saved;
-    setenv(kFolderVariable, folder_.path().c_str(), 1);
     const std::string path = folder_.File("libdirect.so");
     fs::copy_file(kStandInFolder + "/libfcfw-sim-hba.so", path);
     library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library_ == nullptr) throw std::runtime_error(dlerror());
   }
-  ~LoadedStandIn() {
-    dlclose(library_);
-    if (had_folder_) {
-      setenv(kFolderVariable, saved_folder_.c_str(), 1);
-    } else {
-      unsetenv(kFolderVariable);
-    }
-  }
+  // (The folder is named to the library until after it is closed.)
+  ~LoadedStandIn() { dlclose(library_); }
   LoadedStandIn(const LoadedStandIn&) = delete;
   LoadedStandIn& operator=(const LoadedStandIn&) = delete;
 
@@ -153,11 +144,9 @@ class LoadedStandIn {
   }
 
  private:
-  static constexpr const char* kFolderVariable = "FCFW_SIM_HBA_DIR";
   TempDir folder_;
+  ScopedVariable folder_named_{"FCFW_SIM_HBA_DIR", folder_.path()};
   void* library_ = nullptr;
-  bool had_folder_ = false;
-  std::string saved_folder_;
 };
 
 std::string WwnText(const HBA_WWN& wwn) { return std::string(wwn.wwn, wwn.wwn + sizeof wwn.wwn); }
