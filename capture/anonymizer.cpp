@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <set>
 
-#include "capture/child_report.h"
-#include "capture/library_script.h"
+#include "text/escaped_text.h"
 #include "text/text.h"
 
 namespace fcfw::capture {
@@ -164,7 +163,7 @@ void Anonymizer::learnScript(const std::string& script) {
   for (const std::string& line : SplitLines(script)) {
     const ScriptLine parts = SplitScriptLine(line);
     if (!parts.has_value) continue;
-    const std::string value = UnescapeScriptText(parts.value);
+    const std::string value = UnescapeBytes(parts.value);
     if (WwnKeys().count(parts.key) != 0) {
       WwnBytes wwn{};
       if (ParseSeparatedWwn(value, 0, ':', wwn)) learnWwn(wwn);
@@ -297,7 +296,7 @@ std::string Anonymizer::script(const std::string& text) const {
       result += line + '\n';
       continue;
     }
-    const std::string value = UnescapeScriptText(parts.value);
+    const std::string value = UnescapeBytes(parts.value);
     std::string hidden;
     if (parts.key == kSerialKey && serials_.count(value) != 0) {
       hidden = serials_.at(value);
@@ -306,7 +305,7 @@ std::string Anonymizer::script(const std::string& text) const {
     } else {
       hidden = this->text(value);
     }
-    result += parts.indent + parts.key + ' ' + EscapeScriptText(hidden) + '\n';
+    result += parts.indent + parts.key + ' ' + EscapeBytes(hidden) + '\n';
   }
   return result;
 }

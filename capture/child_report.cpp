@@ -2,21 +2,11 @@
 
 #include <cstdlib>
 
-#include "capture/library_script.h"
+#include "text/escaped_text.h"
 #include "text/text.h"
 
 namespace fcfw::capture {
 namespace {
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-unsigned HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  return static_cast<unsigned>(c - 'A' + 10);
-}
 
 // "DOMAIN BUS FUNCTION NAME" of an identified adapter.
 bool ParseIdentified(const std::string& value, AdapterLocation& location) {
@@ -34,24 +24,7 @@ bool ParseIdentified(const std::string& value, AdapterLocation& location) {
 }  // namespace
 
 std::string ReportLine(const char* key, const std::string& value) {
-  return std::string(key) + ' ' + EscapeScriptText(value) + '\n';
-}
-
-std::string UnescapeScriptText(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
-      plain += '\\';
-      ++i;
-    } else if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-               IsHexDigit(text[i + 2]) && IsHexDigit(text[i + 3])) {
-      plain += static_cast<char>(HexValue(text[i + 2]) * 16 + HexValue(text[i + 3]));
-      i += 3;
-    } else {
-      plain += text[i];
-    }
-  }
-  return plain;
+  return std::string(key) + ' ' + EscapeBytes(value) + '\n';
 }
 
 ChildReport ParseChildReport(const std::string& output) {
@@ -71,7 +44,7 @@ ChildReport ParseChildReport(const std::string& output) {
     const std::size_t blank = line.find(' ');
     if (blank == std::string::npos) continue;
     const std::string key = line.substr(0, blank);
-    const std::string value = UnescapeScriptText(line.substr(blank + 1));
+    const std::string value = UnescapeBytes(line.substr(blank + 1));
     if (key == keys::kStep) {
       report.last_step = value;
     } else if (key == keys::kPath) {

@@ -9,7 +9,7 @@
 
 namespace fcfw::capture {
 
-// The report's lines, each "KEY VALUE" (VALUE escaped as a script text), then "script" and the
+// The report's lines, each "KEY VALUE" (VALUE written by EscapeBytes), then "script" and the
 // library's script text to the end.
 namespace report_keys {
 inline constexpr const char* kStep = "step";  // what the child is about to do
@@ -52,8 +52,5 @@ std::string ReportLine(const char* key, const std::string& value);
 
 // The report of a child's output; lines it does not know are passed over.
 ChildReport ParseChildReport(const std::string& output);
-
-// A script value's escapes undone ("\\", "\xNN"); any other backslash stays.
-std::string UnescapeScriptText(const std::string& text);
 
 }  // namespace fcfw::capture

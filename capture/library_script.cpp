@@ -6,6 +6,7 @@
 
 #include "hba/attribute_text.h"
 #include "hba/fixed_text.h"
+#include "text/escaped_text.h"
 
 namespace fcfw::capture {
 namespace {
@@ -49,7 +50,7 @@ class ScriptLines {
   template <std::size_t N>
   void field(const char* key, const char (&field)[N]) {
     const std::string value = hba::FieldText(field, N);
-    if (!value.empty()) text_ += indent_ + key + ' ' + EscapeScriptText(value) + '\n';
+    if (!value.empty()) text_ += indent_ + key + ' ' + EscapeBytes(value) + '\n';
   }
   void line(const std::string& line) { text_ += indent_ + line + '\n'; }
   const std::string& text() const { return text_; }
@@ -155,7 +156,7 @@ void WritePort(const PortReading& port, const HBA_WWN& node_wwn, std::string& te
 }
 
 void WriteAdapter(const AdapterReading& adapter, std::string& text) {
-  text += "adapter " + EscapeScriptText(adapter.name) + '\n';
+  text += "adapter " + EscapeBytes(adapter.name) + '\n';
   ScriptLines lines("  ");
   lines.line("handle " + Hex(adapter.handle));
   lines.numberUnlessZero("name_status", adapter.name_status);
@@ -174,26 +175,10 @@ void WriteAdapter(const AdapterReading& adapter, std::string& text) {
 
 }  // namespace
 
-std::string EscapeScriptText(const std::string& text) {
-  std::string escaped;
-  for (unsigned char byte : text) {
-    if (byte == '\\') {
-      escaped += "\\\\";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char code[5];
-      std::snprintf(code, sizeof code, "\\x%02x", byte);
-      escaped += code;
-    } else {
-      escaped += static_cast<char>(byte);
-    }
-  }
-  return escaped;
-}
-
 std::string LibraryScriptText(const LibraryReading& reading) {
   ScriptLines library("");
-  library.line("# " + EscapeScriptText(reading.path));
-  for (const std::string& note : reading.notes) library.line("# " + EscapeScriptText(note));
+  library.line("# " + EscapeBytes(reading.path));
+  for (const std::string& note : reading.notes) library.line("# " + EscapeBytes(note));
   if (reading.registers) {
     library.numberUnlessZero("register_status", reading.register_status);
     if (reading.version != 1) library.number("version", reading.version);

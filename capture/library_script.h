@@ -19,7 +19,4 @@ std::string LibraryScriptText(const LibraryReading& reading);
 // is not absolute: where the loader found that library is no fixed place.
 std::string LibraryPlacementLine(const LibraryReading& reading);
 
-// text as a script value: "\\" for a backslash, "\xNN" for bytes below 0x20 and from 0x7F up.
-std::string EscapeScriptText(const std::string& text);
-
 }  // namespace fcfw::capture

@@ -18,6 +18,7 @@
 #include "hba/hba_api.h"
 #include "hba/vendor_extension_api.h"
 #include "sim/hba-lib/script.h"
+#include "text/escaped_text.h"
 
 #define FCFW_SIM_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -60,23 +61,6 @@ std::string OwnFile(const char* suffix) {
 
 // text with backslashes, control bytes and bytes from 0x7F up written as escapes, so that a
 // trace line stays one line whatever a script put in a name.
-std::string Escaped(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string Hex(HBA_UINT32 value) {
   char text[11];
   std::snprintf(text, sizeof text, "0x%x", value);
@@ -109,7 +93,7 @@ const LibraryScript& ReloadScript(State& state) {
 
 void TraceProblems(const LibraryScript& script) {
   for (const ScriptProblem& problem : script.problems) {
-    Trace("ScriptProblem " + std::to_string(problem.line) + ": " + Escaped(problem.message));
+    Trace("ScriptProblem " + std::to_string(problem.line) + ": " + EscapeBytes(problem.message));
   }
 }
 
@@ -138,7 +122,8 @@ HBA_UINT32 Open(const char* function, char* name) {
   std::lock_guard<std::mutex> lock(state.mutex);
   const AdapterScript* adapter = FindByName(state.script, name);
   HBA_UINT32 handle = adapter != nullptr ? adapter->handle : 0;
-  Trace(std::string(function) + " " + Escaped(name != nullptr ? name : "") + " -> " + Hex(handle));
+  Trace(std::string(function) + " " + EscapeBytes(name != nullptr ? name : "") + " -> " +
+        Hex(handle));
   return handle;
 }
 
@@ -158,7 +143,7 @@ HBA_UINT32 GetName(const char* function, HBA_UINT32 index, char* name, StatusOf 
       std::size_t length = std::min(adapter.name.size(), kMaxNameLength);
       std::memcpy(name, adapter.name.data(), length);
       name[length] = '\0';
-      traced = " " + Escaped(std::string_view(adapter.name).substr(0, length));
+      traced = " " + EscapeBytes(std::string_view(adapter.name).substr(0, length));
     }
   }
   Trace(std::string(function) + " " + std::to_string(index) + " -> " + std::to_string(status) +

@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "text/escaped_text.h"
+
 namespace fcfw::sim {
 
 std::size_t EntryPointIndex(std::string_view name) {
@@ -19,13 +21,6 @@ std::size_t EntryPointIndex(std::string_view name) {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // value without the blanks and carriage returns around it.
 std::string_view Trim(std::string_view value) {
@@ -61,7 +56,7 @@ bool ParseMagnitude(std::string_view text, bool& negative, std::uint64_t& magnit
   if (text.empty()) return false;
   magnitude = 0;
   for (char c : text) {
-    int digit = HexDigit(c);
+    int digit = HexDigitValue(c);
     if (digit < 0 || static_cast<unsigned>(digit) >= base) return false;
     if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / base) return false;
     magnitude = magnitude * base + static_cast<unsigned>(digit);
@@ -70,7 +65,7 @@ bool ParseMagnitude(std::string_view text, bool& negative, std::uint64_t& magnit
 }
 
 bool ParseValue(std::string_view raw, std::string& out, std::string&) {
-  out = DecodeText(raw);
+  out = UnescapeBytes(raw);
   return true;
 }
 
@@ -124,8 +119,8 @@ bool ParseValue(std::string_view raw, HBA_WWN& out, std::string& error) {
   std::size_t pos = 0;
   for (std::size_t i = 0; ok && i < 8; ++i) {
     if (colons && i > 0 && text[pos++] != ':') ok = false;
-    int high = ok ? HexDigit(text[pos]) : -1;
-    int low = ok ? HexDigit(text[pos + 1]) : -1;
+    int high = ok ? HexDigitValue(text[pos]) : -1;
+    int low = ok ? HexDigitValue(text[pos + 1]) : -1;
     ok = high >= 0 && low >= 0;
     wwn.wwn[i] = static_cast<HBA_UINT8>(ok ? high * 16 + low : 0);
     pos += 2;
@@ -144,8 +139,8 @@ bool ParseValue(std::string_view raw, HBA_FC4TYPES& out, std::string& error) {
   HBA_FC4TYPES types{};
   bool ok = text.size() == 2 * sizeof types.bits;
   for (std::size_t i = 0; ok && i < sizeof types.bits; ++i) {
-    int high = HexDigit(text[2 * i]);
-    int low = HexDigit(text[2 * i + 1]);
+    int high = HexDigitValue(text[2 * i]);
+    int low = HexDigitValue(text[2 * i + 1]);
     ok = high >= 0 && low >= 0;
     types.bits[i] = static_cast<HBA_UINT8>(ok ? high * 16 + low : 0);
   }
@@ -264,7 +259,7 @@ class Parser {
     Assigned assigned = Assigned::kUnknownKey;
     if (key == "adapter") {
       script_.adapters.emplace_back();
-      script_.adapters.back().name = DecodeText(value);
+      script_.adapters.back().name = UnescapeBytes(value);
       adapter_keys_.emplace_back();
       port_keys_.emplace_back();
       scope_ = Scope::kAdapter;
@@ -357,30 +352,6 @@ class Parser {
 };
 
 }  // namespace
-
-std::string DecodeText(std::string_view value) {
-  std::string text;
-  text.reserve(value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    if (c == '\\' && i + 1 < value.size()) {
-      char next = value[i + 1];
-      if (next == '\\' || next == 't') {
-        text += next == 't' ? '\t' : '\\';
-        ++i;
-        continue;
-      }
-      if (next == 'x' && i + 3 < value.size() && HexDigit(value[i + 2]) >= 0 &&
-          HexDigit(value[i + 3]) >= 0) {
-        text += static_cast<char>(HexDigit(value[i + 2]) * 16 + HexDigit(value[i + 3]));
-        i += 3;
-        continue;
-      }
-    }
-    text += c;
-  }
-  return text;
-}
 
 LibraryScript ParseScript(std::string_view text) { return Parser().Parse(text); }
 

@@ -98,8 +98,4 @@ struct LibraryScript {
 // skipped and listed in problems; an empty text is a library without adapters.
 LibraryScript ParseScript(std::string_view text);
 
-// A text value of the script with its escapes decoded: "\\" a backslash, "\t" a tab, "\xNN" the
-// byte of two hexadecimal digits. Any other backslash is kept as it is.
-std::string DecodeText(std::string_view value);
-
 }  // namespace fcfw::sim

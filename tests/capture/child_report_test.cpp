@@ -49,11 +49,6 @@ TEST(ChildReportTest, Locations) {
   EXPECT_EQ(report.locations[1].failure, "could not find WWNN match");
 }
 
-TEST(ChildReportTest, EscapesComeBackAsTheyWere) {
-  const std::string text = std::string("a\\b\x01\x7f\xff\n", 7);
-  EXPECT_EQ(UnescapeScriptText("a\\\\b\\x01\\x7f\\xff\\x0a"), text);
-  EXPECT_EQ(UnescapeScriptText("\\q \\x4"), "\\q \\x4");
-}
 
 }  // namespace
 }  // namespace fcfw::capture

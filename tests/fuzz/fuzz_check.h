@@ -12,6 +12,7 @@
 
 #include "framework/discovery_data.h"
 #include "framework/discovery_document.h"
+#include "text/escaped_text.h"
 #include "text/text.h"
 
 #define FUZZ_CHECK(condition)                                              \
@@ -47,21 +48,8 @@ inline bool DocumentMustParse() {
   return on;
 }
 
-// Bytes as C-style escapes, for messages.
-inline std::string Escaped(const std::string& bytes) {
-  std::string text;
-  for (const char ch : bytes) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      text.push_back(ch);
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      text += escape;
-    }
-  }
-  return text;
-}
+// Bytes as printable text, for messages.
+inline std::string Escaped(const std::string& bytes) { return fcfw::EscapeBytes(bytes); }
 
 // Whether bytes are well-formed UTF-8 made only of characters XML 1.0 can hold (tab, line feed,
 // carriage return, U+0020 to U+D7FF, U+E000 to U+FFFD, U+10000 to U+10FFFF).
