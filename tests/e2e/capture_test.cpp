@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -170,6 +171,9 @@ TEST_P(CaptureRoundTripTest, AReplayedCaptureGivesEveryProgramTheSameDiscovery) 
   REQUIRE_SIMULATED_MACHINE();
   const std::string name = GetParam();
   if (name == "fcoe-server") REQUIRE_FCOE_VENDOR_LIBRARY();
+  // (Only the real FCoE library's own start-up allocations; the sample machines' others are ours.)
+  std::optional<VendorLibraryLeaksAllowed> leaks_allowed;
+  if (name == "fcoe-server") leaks_allowed.emplace();
   TempDir captures;
   const std::string plain = captures.File("plain");
   const std::string anonymized = captures.File("anonymized");
