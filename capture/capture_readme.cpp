@@ -89,6 +89,10 @@ std::string CaptureReadmeText(const CaptureSummary& summary) {
   }
   WriteLibraries(summary, text);
   WriteAdapters(summary, text);
+  if (!summary.notes.empty()) {
+    text += "\n## Notes\n\n";
+    for (const std::string& note : summary.notes) text += "- " + note + "\n";
+  }
   if (!summary.problems.empty()) {
     text += "\n## Problems\n\n";
     for (const std::string& problem : summary.problems) text += "- " + problem + "\n";

@@ -38,7 +38,8 @@ struct CaptureSummary {
   std::vector<AdapterLocation> adapters;
   std::size_t pci_functions = 0;
   std::vector<QuerySummary> queries;
-  std::vector<std::string> problems;
+  std::vector<std::string> problems;  // what could not be read
+  std::vector<std::string> notes;     // what the server lacks, which a replay shows as well
 };
 
 std::string CaptureReadmeText(const CaptureSummary& summary);

@@ -308,7 +308,7 @@ void CaptureRun::readManagementLibraries(const std::vector<hba::HbaConfigEntry>&
     const ChildRun run = RunChild(
         self_, std::string(" ") + child_switches::kReadManagement + " " + SingleQuote(vendor));
     if (run.failure.empty() && run.report.path.empty()) {
-      summary_.problems.push_back("no " + vendor + " management library at its fixed paths");
+      summary_.notes.push_back("no " + vendor + " management library at its fixed paths");
       continue;
     }
     const std::string path = run.report.path;
@@ -370,7 +370,7 @@ void CaptureRun::readEmulexQuery(const std::string& package) {
   if (kits.empty()) return;
   const std::string tool = "the Emulex kit's query";
   if (kits.size() > 1) {
-    summary_.problems.push_back(tool + " was not run: the package holds more than one kit");
+    summary_.notes.push_back(tool + " was not run: the package holds more than one kit");
     return;
   }
   const std::string scratch = staging_.path() + "/" + place::kScratch + "/emulex";
@@ -412,10 +412,11 @@ void CaptureRun::readQLogicQuery(const std::string& package) {
 
 void CaptureRun::readQueries() {
   const std::string package = CurrentFolder();
-  const std::size_t before = summary_.queries.size() + summary_.problems.size();
+  const std::size_t before =
+      summary_.queries.size() + summary_.problems.size() + summary_.notes.size();
   readEmulexQuery(package);
   readQLogicQuery(package);
-  if (summary_.queries.size() + summary_.problems.size() != before) {
+  if (summary_.queries.size() + summary_.problems.size() + summary_.notes.size() != before) {
     summary_.package_folder = package;
   }
 }
@@ -436,6 +437,7 @@ void CaptureRun::anonymize() {
     for (std::string& note : library.notes) note = anonymizer.text(note);
   }
   for (std::string& problem : summary_.problems) problem = anonymizer.text(problem);
+  for (std::string& note : summary_.notes) note = anonymizer.text(note);
   summary_.package_folder = anonymizer.text(summary_.package_folder);
   summary_.host_name.clear();
 }

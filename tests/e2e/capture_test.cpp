@@ -259,6 +259,31 @@ TEST(CaptureTest, AFolderThatExistsIsReplacedOnlyWithForce) {
   EXPECT_EQ(ReadFile(captures.File("a-file")), "a file\n");
 }
 
+TEST(CaptureTest, WhatTheServerLacksIsNotedAndReplayedAsItIs) {
+  REQUIRE_SIMULATED_MACHINE();
+  TempDir captures;
+  const std::string folder = captures.File("capture");
+  Discoveries original;
+  {
+    CaptureMachine machine("brocade-server");
+    // The Brocade adapters' management library is not installed.
+    fs::remove(machine.machine().WorkFile("root/usr/lib/bfahbaapi.so"));
+    const SimRun run = machine.capture({}, folder);
+    EXPECT_EQ(run.status, kCaptured) << run.err;
+    original = DiscoverOn(machine.machine());
+  }
+  EXPECT_NE(ReadFile(folder + "/README.md")
+                .find("## Notes\n\n- no Brocade management library at its fixed paths\n"),
+            std::string::npos)
+      << ReadFile(folder + "/README.md");
+  const Discoveries replayed = Replay(folder);
+  for (std::size_t vendor = 0; vendor < std::size(kVendors); ++vendor) {
+    EXPECT_EQ(replayed.programs[vendor].out, original.programs[vendor].out) << kVendors[vendor];
+    EXPECT_EQ(replayed.programs[vendor].document, original.programs[vendor].document);
+  }
+  EXPECT_EQ(replayed.records, original.records);
+}
+
 TEST(CaptureTest, UsageErrorsWriteNothing) {
   REQUIRE_SIMULATED_MACHINE();
   TempDir captures;
