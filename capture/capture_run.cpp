@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -104,12 +102,6 @@ void ReportReading(const ReportChannel& report, const LibraryReading& reading,
   for (const std::string& vendor : vendors) report.line(keys::kVendor, vendor);
   for (const std::string& note : reading.notes) report.line(keys::kNote, note);
   report.raw(std::string(keys::kScript) + "\n" + LibraryScriptText(reading));
-}
-
-std::string ReadWholeFile(const std::string& path, bool& exists) {
-  std::ifstream file(path, std::ios::binary);
-  exists = static_cast<bool>(file);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // ---- the capture's side ----
@@ -230,10 +222,8 @@ bool CaptureRun::write(const std::string& relative, const std::string& text) {
 }
 
 void CaptureRun::readConfiguration() {
-  bool exists = false;
-  hba_config_ = ReadWholeFile(hba::paths::kHbaConfig, exists);
-  summary_.has_hba_conf = exists;
-  if (!exists) return;
+  summary_.has_hba_conf = ReadWholeFile(hba::paths::kHbaConfig, hba_config_);
+  if (!summary_.has_hba_conf) return;
   const hba::HbaConfig config = hba::ReadHbaConfig(hba_config_);
   readLibraries(config.entries);
   readManagementLibraries(config.entries);
@@ -397,8 +387,8 @@ void CaptureRun::readQLogicQuery(const std::string& package) {
   const std::string tool = "the QLogic tool's query";
   // A copy made runnable in the capture's own folder: the package is not changed.
   const std::string scratch = std::string(place::kScratch) + "/qlogic";
-  bool exists = false;
-  const std::string program = ReadWholeFile(package + "/" + name, exists);
+  std::string program;
+  ReadWholeFile(package + "/" + name, program);
   const std::string copy = staging_.path() + "/" + scratch + "/" + name;
   if (!write(scratch + "/" + name, program) || chmod(copy.c_str(), 0700) != 0) {
     summary_.problems.push_back(tool + " was not run: " + error_);
@@ -507,8 +497,9 @@ int RunCapture(const CaptureOptions& options, const std::string& self) {
 
 int RunLibraryChild(const std::string& config_path, const std::string& management_vendor) {
   const ReportChannel report;
-  bool exists = false;
-  const hba::HbaConfig config = hba::ReadHbaConfig(ReadWholeFile(config_path, exists));
+  std::string text;
+  ReadWholeFile(config_path, text);
+  const hba::HbaConfig config = hba::ReadHbaConfig(text);
   if (config.entries.empty()) return 0;
   hba::SetProcessHbaConfig(config_path);
   std::vector<std::string> vendors;

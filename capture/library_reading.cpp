@@ -18,59 +18,12 @@ namespace {
 
 namespace texts = hba::extension_texts;
 
-// Room after the block's slots, as the dispatcher gives a library that fills a later edition.
-struct RegistrationBlock {
-  HBA_ENTRYPOINTS entryPoints;
-  unsigned char room[1024];
-};
-
 // Room beyond the standard's 256 bytes, as the layer gives the name calls.
 constexpr std::size_t kNameBufferSize = 1024;
-
-std::bitset<hba::kEntryPointCount> NullSlots(const HBA_ENTRYPOINTS& entry_points) {
-  std::bitset<hba::kEntryPointCount> missing;
-  for (std::size_t slot = 0; slot < hba::kEntryPointCount; ++slot) {
-    void* pointer = nullptr;
-    std::memcpy(&pointer, reinterpret_cast<const char*>(&entry_points) + slot * sizeof pointer,
-                sizeof pointer);
-    missing[slot] = pointer == nullptr;
-  }
-  return missing;
-}
 
 std::string LoaderFailure() {
   const char* message = dlerror();
   return message != nullptr ? message : "it cannot be opened";
-}
-
-// Registers the library as the dispatcher does, on a loader of its own, and starts and stops it
-// again: the statuses the dispatcher acts on, which it does not keep.
-void ReadRegistration(LibraryReading& reading, const StepReport& step) {
-  step("opening the library");
-  std::unique_ptr<hba::LibraryLoader> loader = hba::MakeDynamicLibraryLoader();
-  hba::LoadedLibrary library(*loader, loader->open(reading.path));
-  if (!library) {
-    reading.open_failure = LoaderFailure();
-    return;
-  }
-  reading.opened = true;
-  const auto register_library = reinterpret_cast<HBARegisterLibraryFunc>(
-      loader->symbol(library.get(), "HBA_RegisterLibrary"));
-  if (register_library == nullptr) return;
-  reading.registers = true;
-  step("registering the library");
-  RegistrationBlock block{};
-  reading.register_status = register_library(&block.entryPoints);
-  const HBA_ENTRYPOINTS& calls = block.entryPoints;
-  reading.missing = NullSlots(calls);
-  if (reading.register_status != HBA_STATUS_OK || calls.GetVersionHandler == nullptr) return;
-  reading.version = calls.GetVersionHandler();
-  if (reading.version == 0 || calls.LoadLibraryHandler == nullptr) return;
-  step("starting the library");
-  reading.load_status = calls.LoadLibraryHandler();
-  if (reading.load_status == HBA_STATUS_OK && calls.FreeLibraryHandler != nullptr) {
-    calls.FreeLibraryHandler();
-  }
 }
 
 void ReadPorts(HBA_HANDLE handle, AdapterReading& adapter, const StepReport& step) {
@@ -168,11 +121,21 @@ LibraryReading ReadHbaLibrary(const std::string& path, std::vector<std::string>&
   LibraryReading reading;
   reading.path = path;
   reading.listed = true;
-  ReadRegistration(reading, step);
-  if (!reading.opened) return reading;
   step("loading the library through the dispatcher");
   const hba::HbaDispatcher& dispatcher = hba::ProcessDispatcher();
   hba::HBA_LoadLibrary();
+  // What the dispatcher's load went through, as it kept it.
+  const hba::LibraryRegistration& registration = dispatcher.registration(0);
+  reading.opened = registration.opened;
+  if (!reading.opened) {
+    reading.open_failure = LoaderFailure();
+    return reading;
+  }
+  reading.registers = registration.registers;
+  reading.register_status = registration.register_status;
+  reading.missing = registration.null_slots;
+  reading.version = registration.version;
+  reading.load_status = registration.load_status;
   if (dispatcher.library(0).status != hba::kLoaded) return reading;
   step("counting the adapters");
   reading.count = dispatcher.library(0).entryPoints.GetNumberOfAdaptersHandler != nullptr

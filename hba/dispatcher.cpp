@@ -1,5 +1,6 @@
 #include "hba/dispatcher.h"
 
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -20,13 +21,15 @@ struct RegistrationBlock {
   unsigned char room[1024];
 };
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  UniqueFile file(std::fopen(path.c_str(), "r"));
-  if (!file) return false;
-  char chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
-  return true;
+std::bitset<kEntryPointCount> NullSlots(const HBA_ENTRYPOINTS& entry_points) {
+  std::bitset<kEntryPointCount> null_slots;
+  for (std::size_t slot = 0; slot < kEntryPointCount; ++slot) {
+    void* pointer = nullptr;
+    std::memcpy(&pointer, reinterpret_cast<const char*>(&entry_points) + slot * sizeof pointer,
+                sizeof pointer);
+    null_slots[slot] = pointer == nullptr;
+  }
+  return null_slots;
 }
 
 std::unique_ptr<HbaDispatcher>& ProcessDispatcherSlot() {
@@ -67,28 +70,35 @@ HBA_STATUS HbaDispatcher::loadLibrary() {
     std::memset(entry.path, 0, sizeof entry.path);
     CopyIntoField(entry.name, entries[i].name);
     CopyIntoField(entry.path, entries[i].path);
-    loadEntry(entry);
+    loadEntry(entry, registrations_[i]);
   }
   return HBA_STATUS_OK;
 }
 
-void HbaDispatcher::loadEntry(HbaLibraryEntry& entry) {
+void HbaDispatcher::loadEntry(HbaLibraryEntry& entry, LibraryRegistration& registration) {
+  registration = LibraryRegistration{};
   entry.handle = loader_->open(entry.path);
   if (entry.handle == nullptr) return;
+  registration.opened = true;
   const auto register_library = reinterpret_cast<HBARegisterLibraryFunc>(
       loader_->symbol(entry.handle, kRegisterLibrarySymbol));
   if (register_library != nullptr) {
+    registration.registers = true;
     RegistrationBlock block{};
     const HBA_STATUS registered = register_library(&block.entryPoints);
+    registration.register_status = registered;
     entry.entryPoints = block.entryPoints;
+    registration.null_slots = NullSlots(entry.entryPoints);
     const HBA_ENTRYPOINTS& calls = entry.entryPoints;
     if (registered != HBA_STATUS_OK) {
       entry.status = kFailedOrUnloaded;
     } else if (calls.GetVersionHandler != nullptr) {
-      if (calls.GetVersionHandler() == 0) {
+      registration.version = calls.GetVersionHandler();
+      if (registration.version == 0) {
         entry.status = kFailedOrUnloaded;
       } else if (calls.LoadLibraryHandler != nullptr) {
-        entry.status = calls.LoadLibraryHandler() == HBA_STATUS_OK ? kLoaded : kFailedOrUnloaded;
+        registration.load_status = calls.LoadLibraryHandler();
+        entry.status = registration.load_status == HBA_STATUS_OK ? kLoaded : kFailedOrUnloaded;
       }
     }
   }

@@ -4,12 +4,14 @@
 // library that owns the adapter. One instance serves the whole process (ProcessDispatcher); the
 // standard HBA_* calls (hba_calls.h) are thin functions over it.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "hba/entry_point_names.h"
 #include "hba/hba_api.h"
 #include "hba/hba_config.h"
 #include "hba/hba_paths.h"
@@ -34,6 +36,17 @@ struct HbaLibraryEntry {
   void* handle = nullptr;
   HBA_ENTRYPOINTS entryPoints = {};
   std::int32_t status = kNeverLoaded;
+};
+
+// What the last load of a library went through, kept beside its entry: the results its status
+// follows from, which the entry does not keep (a library that did not come up keeps no slots).
+struct LibraryRegistration {
+  bool opened = false;
+  bool registers = false;  // it has HBA_RegisterLibrary
+  HBA_STATUS register_status = HBA_STATUS_OK;
+  std::bitset<kEntryPointCount> null_slots;  // the slots registration left null
+  HBA_UINT32 version = 1;                    // GetVersionHandler's result, when it was called
+  HBA_STATUS load_status = HBA_STATUS_OK;    // LoadLibraryHandler's result, when it was called
 };
 
 struct HbaAdapterEntry {
@@ -114,6 +127,9 @@ class HbaDispatcher {
 
   LibraryLoader& loader() { return *loader_; }
   const HbaLibraryEntry& library(std::size_t index) const { return libraries_.at(index); }
+  const LibraryRegistration& registration(std::size_t index) const {
+    return registrations_.at(index);
+  }
   std::uint32_t adapterCount() const { return adapter_count_; }
   const HbaAdapterEntry& adapter(std::size_t index) const { return adapters_.at(index); }
   // Configuration entries past the library table's 32, as the last loadLibrary read them.
@@ -122,11 +138,12 @@ class HbaDispatcher {
   const std::vector<LeftOutAdapters>& leftOutAdapters() const { return left_out_adapters_; }
 
  private:
-  void loadEntry(HbaLibraryEntry& entry);
+  void loadEntry(HbaLibraryEntry& entry, LibraryRegistration& registration);
 
   std::unique_ptr<LibraryLoader> loader_;
   std::string config_path_;
   std::array<HbaLibraryEntry, kMaxLibraries> libraries_{};
+  std::array<LibraryRegistration, kMaxLibraries> registrations_{};
   std::array<HbaAdapterEntry, kMaxAdapters> adapters_{};
   std::uint32_t adapter_count_ = 0;
   std::vector<HbaConfigEntry> left_out_libraries_;

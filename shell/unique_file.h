@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace fcfw {
@@ -12,6 +13,16 @@ struct FileCloser {
 };
 // An open C stream, closed when the owner goes away.
 using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Appends the whole of the file at path to text: true, or false when it cannot be opened.
+inline bool ReadWholeFile(const std::string& path, std::string& text) {
+  UniqueFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) return false;
+  char chunk[4096];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
+  return true;
+}
 
 struct PipeCloser {
   void operator()(std::FILE* pipe) const { pclose(pipe); }

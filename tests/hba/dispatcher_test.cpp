@@ -76,29 +76,50 @@ TEST(DispatcherTest, LibraryThatCannotBeOpenedStillTakesItsEntry) {
   HBA_LoadLibrary();
   ASSERT_EQ(HBA_GetNumberOfAdapters(), 1u);
   EXPECT_EQ(dispatcher.library(0).status, kNeverLoaded);
+  EXPECT_FALSE(dispatcher.registration(0).opened);
+  EXPECT_TRUE(dispatcher.registration(1).opened);
   EXPECT_EQ(dispatcher.adapter(0).library, 1u);
   EXPECT_EQ(HBA_OpenAdapter("second-a"), EncodeHandle(1, 7));
 }
 
-// How a library's start-up decides its status, and whether its adapters count.
+// How a library's start-up decides its status, and whether its adapters count; the results it
+// followed are kept beside the entry.
 TEST(DispatcherTest, StartUpOutcomes) {
   struct Row {
     const char* label;
     void (*script)(FakeLibrary&);
     std::int32_t status;
+    LibraryRegistration kept;
+  };
+  const auto kept = [](bool registers, HBA_STATUS register_status, HBA_UINT32 version,
+                       HBA_STATUS load_status, const char* null_slot) {
+    LibraryRegistration registration;
+    registration.opened = true;
+    registration.registers = registers;
+    registration.register_status = register_status;
+    registration.version = version;
+    registration.load_status = load_status;
+    // (Of the start-up slots, which the fake library fills unless told not to.)
+    for (std::size_t slot : {0, 1}) {
+      registration.null_slots[slot] =
+          null_slot != nullptr && std::string(kEntryPointNames[slot]) == null_slot;
+    }
+    return registration;
   };
   const Row rows[] = {
-      {"all well", [](FakeLibrary&) {}, kLoaded},
+      {"all well", [](FakeLibrary&) {}, kLoaded, kept(true, 0, 1, 0, nullptr)},
       {"registration fails", [](FakeLibrary& l) { l.registerStatus = HBA_STATUS_ERROR; },
-       kFailedOrUnloaded},
-      {"version 0", [](FakeLibrary& l) { l.version = 0; }, kFailedOrUnloaded},
-      {"start-up fails", [](FakeLibrary& l) { l.loadStatus = HBA_STATUS_ERROR; },
-       kFailedOrUnloaded},
-      {"no registration entry", [](FakeLibrary& l) { l.exportsRegister = false; }, kNeverLoaded},
+       kFailedOrUnloaded, kept(true, HBA_STATUS_ERROR, 1, 0, nullptr)},
+      {"version 0", [](FakeLibrary& l) { l.version = 0; }, kFailedOrUnloaded,
+       kept(true, 0, 0, 0, nullptr)},
+      {"start-up fails", [](FakeLibrary& l) { l.loadStatus = HBA_STATUS_ERROR; }, kFailedOrUnloaded,
+       kept(true, 0, 1, HBA_STATUS_ERROR, nullptr)},
+      {"no registration entry", [](FakeLibrary& l) { l.exportsRegister = false; }, kNeverLoaded,
+       kept(false, 0, 1, 0, nullptr)},
       {"no version call", [](FakeLibrary& l) { l.missingSlots = {"GetVersionHandler"}; },
-       kNeverLoaded},
+       kNeverLoaded, kept(true, 0, 1, 0, "GetVersionHandler")},
       {"no start-up call", [](FakeLibrary& l) { l.missingSlots = {"LoadLibraryHandler"}; },
-       kNeverLoaded},
+       kNeverLoaded, kept(true, 0, 1, 0, "LoadLibraryHandler")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -113,6 +134,18 @@ TEST(DispatcherTest, StartUpOutcomes) {
     EXPECT_EQ(HBA_GetNumberOfAdapters(), row.status == kLoaded ? 1u : 0u);
     // Only a library that came up stays open.
     EXPECT_EQ(world.openLibraries(), row.status == kLoaded ? 1 : 0);
+    const LibraryRegistration& registration = dispatcher.registration(0);
+    EXPECT_TRUE(registration.opened);
+    EXPECT_EQ(registration.registers, row.kept.registers);
+    EXPECT_EQ(registration.register_status, row.kept.register_status);
+    EXPECT_EQ(registration.version, row.kept.version);
+    EXPECT_EQ(registration.load_status, row.kept.load_status);
+    if (row.kept.registers) {
+      EXPECT_EQ(registration.null_slots[0], row.kept.null_slots[0]);
+      EXPECT_EQ(registration.null_slots[1], row.kept.null_slots[1]);
+    } else {
+      EXPECT_TRUE(registration.null_slots.none());
+    }
   }
 }
 
