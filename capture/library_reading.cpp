@@ -18,9 +18,6 @@ namespace {
 
 namespace texts = hba::extension_texts;
 
-// Room beyond the standard's 256 bytes, as the layer gives the name calls.
-constexpr std::size_t kNameBufferSize = 1024;
-
 std::string LoaderFailure() {
   const char* message = dlerror();
   return message != nullptr ? message : "it cannot be opened";
@@ -71,7 +68,7 @@ AdapterReading ReadAdapter(std::uint32_t index, LibraryReading& reading,
   const HBA_ENTRYPOINTS& calls = dispatcher.library(dispatcher.adapter(index).library).entryPoints;
   AdapterReading adapter;
   step("reading the name of adapter " + std::to_string(index));
-  char name[kNameBufferSize] = {};
+  char name[hba::kAdapterNameBufferSize] = {};
   adapter.name_status = calls.GetAdapterNameHandler(index, name);
   name[sizeof name - 1] = '\0';
   adapter.name = name;
@@ -93,20 +90,14 @@ AdapterReading ReadAdapter(std::uint32_t index, LibraryReading& reading,
   return adapter;
 }
 
-AdapterReading ReadManagementEntry(const hba::ManagementCalls& calls, HBA_UINT32 index) {
-  AdapterReading entry;
-  char name[kNameBufferSize] = {};
-  entry.management_name_status = calls.getAdapterName(index, name);
-  if (entry.management_name_status != 0) return entry;
-  name[sizeof name - 1] = '\0';
-  entry.name = name;
-  entry.handle = calls.openAdapter(name);
-  if (entry.handle == 0) return entry;
-  ExtensionReading extension;
-  extension.status = calls.getAdapterAttributes2(entry.handle, &extension.block);
-  calls.closeAdapter(entry.handle);
-  entry.extension = extension;
-  return entry;
+// A management library's entry as an adapter of the script: its name, handle and extension.
+AdapterReading ManagementAdapter(const hba::ManagementEntry& entry) {
+  AdapterReading adapter;
+  adapter.management_name_status = entry.name_status;
+  adapter.name = entry.name;
+  adapter.handle = entry.handle;
+  if (entry.handle != 0) adapter.extension = ExtensionReading{entry.attributes_status, entry.block};
+  return adapter;
 }
 
 bool SameAdapter(const AdapterReading& listed, const AdapterReading& managed) {
@@ -183,7 +174,7 @@ LibraryReading ReadManagementLibrary(const std::string& vendor, const StepReport
   }
   for (HBA_UINT32 index = 0; index < count; ++index) {
     step("reading management entry " + std::to_string(index));
-    reading.adapters.push_back(ReadManagementEntry(calls, index));
+    reading.adapters.push_back(ManagementAdapter(hba::ReadManagementEntry(calls, index)));
   }
   calls.freeLibrary();
   return reading;

@@ -63,26 +63,21 @@ std::array<HBA_UINT8, 8> WwnKey(const HBA_WWN& wwn) {
 // extras, else the failure (message set).
 int ReadEntry(const ManagementCalls& calls, int index, HBA_WWN& node_wwn, PciExtras& extras,
               char* message) {
-  char adapter_name[kAdapterNameBufferSize] = {};
-  if (calls.getAdapterName(static_cast<HBA_UINT32>(index), adapter_name) != 0) {
+  const ManagementEntry entry = ReadManagementEntry(calls, static_cast<HBA_UINT32>(index));
+  if (entry.name_status != 0) {
     WriteMessage(message, texts::kNameFailure);
     return kNameFailed;
   }
-  adapter_name[kAdapterNameBufferSize - 1] = '\0';
-  const HBA_UINT32 handle = calls.openAdapter(adapter_name);
-  if (handle == 0) {
+  if (entry.handle == 0) {
     WriteMessage(message, texts::kOpenFailure);
     return kOpenFailed;
   }
-  ExtendedAdapterAttributes block{};
-  const HBA_UINT32 result = calls.getAdapterAttributes2(handle, &block);
-  calls.closeAdapter(handle);
-  if (result != 0) {
-    WriteMessage(message, texts::kDirectAttributesFailure, handle, result);
+  if (entry.attributes_status != 0) {
+    WriteMessage(message, texts::kDirectAttributesFailure, entry.handle, entry.attributes_status);
     return kAttributesFailed;
   }
-  node_wwn = block.standard.NodeWWN;
-  StoreExtras(block, extras);
+  node_wwn = entry.block.standard.NodeWWN;
+  StoreExtras(entry.block, extras);
   return kExtensionRead;
 }
 
@@ -114,6 +109,20 @@ bool ManagementCalls::lookUp(LibraryLoader& loader, void* library, std::string& 
          look_up(texts::kOpenAdapter, openAdapter) &&
          look_up(texts::kGetAdapterAttributes2, getAdapterAttributes2) &&
          look_up(texts::kCloseAdapter, closeAdapter) && look_up(texts::kFreeLibrary, freeLibrary);
+}
+
+ManagementEntry ReadManagementEntry(const ManagementCalls& calls, HBA_UINT32 index) {
+  ManagementEntry entry;
+  char name[kAdapterNameBufferSize] = {};
+  entry.name_status = calls.getAdapterName(index, name);
+  if (entry.name_status != 0) return entry;
+  name[kAdapterNameBufferSize - 1] = '\0';
+  entry.name = name;
+  entry.handle = calls.openAdapter(name);
+  if (entry.handle == 0) return entry;
+  entry.attributes_status = calls.getAdapterAttributes2(entry.handle, &entry.block);
+  calls.closeAdapter(entry.handle);
+  return entry;
 }
 
 int bindExtension(const char* adapter_name, const char* library_path, void* library, char* message,

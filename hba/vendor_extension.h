@@ -54,6 +54,19 @@ struct ManagementCalls {
 inline constexpr std::size_t kMessageSize = 256;
 inline constexpr std::size_t kAdapterNameBufferSize = 1024;
 
+// One entry of a started management library's own list, as its calls answered.
+struct ManagementEntry {
+  HBA_UINT32 name_status = 0;
+  std::string name;       // read only when name_status is 0
+  HBA_UINT32 handle = 0;  // what its open returned; 0 when it failed or was not tried
+  HBA_UINT32 attributes_status = 0;
+  ExtendedAdapterAttributes block{};  // as the attribute call wrote it, when it was made
+};
+
+// Reads entry index as the extension reads it: its name (into kAdapterNameBufferSize bytes), an
+// open by that name, the attribute call, and a close; each step only when the one before it
+// succeeded.
+ManagementEntry ReadManagementEntry(const ManagementCalls& calls, HBA_UINT32 index);
 // Results of readExtensionDirect.
 enum ExtensionStatus : int {
   kExtensionRead = 0,
