@@ -29,14 +29,6 @@ std::optional<unsigned long> ReadNumber(const std::string& folder, const char* f
   return AttributeNumber(hba::ReadAttributeFile(folder + "/" + file));
 }
 
-bool HasIdFiles(const std::string& folder) {
-  for (const char* file : {files::kVendorFile, files::kDeviceFile, files::kSubsystemVendorFile,
-                           files::kSubsystemDeviceFile}) {
-    if (access((folder + "/" + file).c_str(), F_OK) != 0) return false;
-  }
-  return true;
-}
-
 PciFunctionRecord ReadRecord(const std::string& folder, const std::string& path) {
   PciFunctionRecord record;
   record.path = path;
@@ -112,7 +104,7 @@ std::vector<PciFunctionRecord> ReadPciFunctions(const std::string& sysfs_root,
          table.at(location.domain, static_cast<std::uint8_t>(location.bus),
                   static_cast<std::uint8_t>(location.function))) {
       const std::string folder = devices + "/" + name;
-      if (!HasIdFiles(folder) || taken.count(name) != 0) continue;
+      if (!hba::HasIdFiles(folder) || taken.count(name) != 0) continue;
       const std::string chain = AddressChain(LinkTarget(folder), name);
       // The bridges above it, each once.
       std::string path;

@@ -100,6 +100,13 @@ void AppendFile(const std::string& path, std::string& text) {
   }
 }
 
+bool HasIdFiles(const std::string& folder) {
+  const std::string directory = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  return EntryExists(directory + kSubsystemVendorFile) &&
+         Exists(directory + kSubsystemDeviceFile) && Exists(directory + kVendorFile) &&
+         Exists(directory + kDeviceFile);
+}
+
 std::string ReadAttributeFile(const std::string& path) {
   std::string text;
   AppendFile(path, text);
@@ -193,11 +200,7 @@ std::string PciIdFinder::findPciIds(std::uint8_t domain, std::uint8_t bus, std::
   const auto device = static_cast<std::uint16_t>(subsystem_device);
   for (const std::string& name : functions().at(domain, bus, function)) {
     const std::string directory = devices_folder_ + "/" + name + "/";
-    if (!EntryExists(directory + kSubsystemVendorFile) ||
-        !Exists(directory + kSubsystemDeviceFile) || !Exists(directory + kVendorFile) ||
-        !Exists(directory + kDeviceFile)) {
-      continue;
-    }
+    if (!HasIdFiles(directory)) continue;
     std::string subsystem_text;
     AppendFile(directory + kSubsystemVendorFile, subsystem_text);
     AppendFile(directory + kSubsystemDeviceFile, subsystem_text);

@@ -29,6 +29,9 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Appends what the file holds, at most 64 KiB of it, to text; nothing when it cannot be read
 // (missing, a folder). A FIFO is not waited on.
 void AppendFile(const std::string& path, std::string& text);
+// Whether the function in folder has its four id files, as the id lookup requires of a function
+// it counts (the subsystem vendor file may even be a link that leads nowhere).
+bool HasIdFiles(const std::string& folder);
 // What AppendFile reads of the file.
 std::string ReadAttributeFile(const std::string& path);
 
